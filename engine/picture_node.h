@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/art.h"
+#include "engine/node.h"
+
+namespace tinta {
+
+// Shows a piece of artwork (SVG or raster) at its intrinsic size; transparent parts are not hit.
+class PictureNode : public Node {
+public:
+    explicit PictureNode(ArtPtr art = nullptr) : Node(Kind::Picture), art_(std::move(art)) {}
+    const ArtPtr& art() const { return art_; }
+    void setArt(ArtPtr a) {
+        art_ = std::move(a);
+        contentChanged();
+    }
+    Rect ownBounds() const override { return art_ ? Rect{0, 0, art_->width(), art_->height()} : Rect{}; }
+    bool hitOwnContent(Point p) const override {
+        return art_ && ownBounds().contains(p) && art_->alphaAt(p) > 0.05;
+    }
+
+private:
+    ArtPtr art_;
+};
+
+}  // namespace tinta

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/result.h"
+#include "engine/scene/definition.h"
+
+namespace tinta {
+
+class Controller;
+
+// The parsed scene files and the controllers registered for symbol names.
+// Every node made from a symbol, at any depth and in any clip state, gets the symbol's
+// controller; controllers are set up children first, once the whole new subtree exists, and
+// then each new clip's state-1 script runs.
+class SceneLibrary {
+public:
+    using ControllerFactory = std::function<std::unique_ptr<Controller>(Node&)>;
+
+    // Reads every scenes/*.json and presets/*.json below the asset folder and all the art they
+    // name. A malformed file, an unknown symbol, missing art or a duplicate instance name
+    // within one parent is an error naming the file and the place in it.
+    Result<bool> loadAssets(const std::string& assetDir);
+    // One scene file's text (tests); `fileName` is used in messages and art paths resolve
+    // against `assetDir`.
+    Result<bool> loadSceneText(const std::string& json, const std::string& fileName, const std::string& assetDir);
+
+    const SymbolDef* symbol(std::string_view name) const;
+    // Named filter lists from presets/*.json ({"presets": [{"id", "name", "filters"}]}).
+    const FilterList* preset(std::string_view id) const;
+
+    void registerController(std::string symbolName, ControllerFactory factory);
+
+    // A new node tree of the symbol, with controllers set up; null for an unknown symbol.
+    std::unique_ptr<Node> instantiate(std::string_view symbolName);
+    // A new node tree of one definition (used by clips when entering a state). Controllers of
+    // the new subtree are not yet set up: call finish() once it is in place.
+    std::unique_ptr<Node> build(const NodeDef& def);
+    void finish(Node& subtreeRoot);
+
+private:
+    std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> symbols_;
+    std::map<std::string, FilterList, std::less<>> presets_;
+    std::map<std::string, ControllerFactory, std::less<>> controllers_;
+};
+
+}  // namespace tinta

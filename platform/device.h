@@ -1,0 +1,96 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/pixel_buffer.h"
+
+// The device as the app sees it: interfaces only. The desktop implementation lives in
+// platform/desktop and platform/sdl, the test device in platform/testing.
+namespace tinta::device {
+
+// Dropping a request (the screen was left) means its completion is never delivered.
+// Completions always arrive on the app thread, between other events.
+class Request {
+public:
+    virtual ~Request() = default;
+};
+using RequestPtr = std::unique_ptr<Request>;
+
+// An image in the gallery, as the picker hands it over.
+struct GalleryItem {
+    std::string path;  // where the decoder reads it from
+    std::string name;  // for display and messages
+};
+
+struct PickResult {
+    enum class Kind { Selected, Cancelled, Error };
+    Kind kind = Kind::Cancelled;
+    GalleryItem item;   // Selected
+    std::string error;  // Error: a message naming the cause
+};
+
+struct AddResult {
+    bool ok = false;
+    std::string error;  // when !ok, names the file or folder
+    std::string path;   // where the image was stored
+};
+
+struct DecodeResult {
+    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution, upright; null on error
+    std::string error;     // names the file
+    bool ok() const { return image != nullptr; }
+};
+
+class Gallery {
+public:
+    virtual ~Gallery() = default;
+    virtual bool canPick() const = 0;
+    virtual bool canAdd() const = 0;
+    // Opens the device's picker over the app; it later reports selected, cancelled or error.
+    virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
+    // Adds the image as a new picture; completion reports success or an error, never both.
+    virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done) = 0;
+};
+
+class ImageDecoder {
+public:
+    virtual ~ImageDecoder() = default;
+    // Decodes a picked item on a worker; the completion carries the bitmap or an error.
+    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done) = 0;
+};
+
+// The advertising service: the calls the shell makes, and nothing reported back.
+class AdService {
+public:
+    virtual ~AdService() = default;
+    virtual void setUnitIds(const std::string& bannerId, const std::string& interstitialId) = 0;
+    virtual bool isInterstitialReady() const = 0;
+    virtual void showInterstitial() = 0;
+    virtual void loadInterstitial() = 0;
+    // A banner of the service's standard size at the bottom centre; it then stays.
+    virtual void showBanner() = 0;
+};
+
+enum class StageAlign { Centre, TopLeft };
+
+class System {
+public:
+    virtual ~System() = default;
+    virtual void openLink(const std::string& url) = 0;
+    // Ends the app with this exit code once the current event has been handled.
+    virtual void exit(int code) = 0;
+    virtual void setStageAlign(StageAlign align) = 0;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual Gallery& gallery() = 0;
+    virtual ImageDecoder& decoder() = 0;
+    // The app-wide instance of the advertising service.
+    virtual AdService& ads() = 0;
+    virtual System& system() = 0;
+};
+
+}  // namespace tinta::device
