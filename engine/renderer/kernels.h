@@ -1,0 +1,61 @@
+#pragma once
+// Pixel kernels of the renderer. Each has a plain scalar reference (namespace `scalar`) that the
+// tests compare against; the unqualified entry points dispatch at run time to the best vector
+// version for this processor (AVX2, SSE4.1, else scalar). All surfaces are premultiplied ARGB32.
+#include <cstdint>
+
+#include "engine/blend_mode.h"
+#include "engine/filters.h"
+#include "engine/geometry.h"
+#include "engine/renderer/surface.h"
+
+namespace tinta::kernels {
+
+// In place: unpremultiply, apply the 4x5 matrix (offsets in 0..255 units), clamp, premultiply.
+void colorMatrix(SurfaceView s, const ColorMatrixFilter& f);
+
+// In place box blur: each pass averages `widthX` pixels horizontally, then `widthY` vertically
+// (widths rounded to whole pixels; 0 or 1 leaves that axis alone). Pixels outside the surface
+// count as transparent. The caller makes the surface large enough for the spread it wants
+// (reach per pass and axis: blurReach).
+void boxBlur(SurfaceView s, double widthX, double widthY, int passes);
+int blurReach(double width, int passes);
+
+// Multiplies every pixel (all four premultiplied channels) by `factor`, clamping alpha at 255
+// and colour at the new alpha. factor > 1 makes soft edges opaque.
+void multiplyAlpha(SurfaceView s, double factor);
+
+// Composites `src` onto `dst` (same width and height) with the blend mode and source-over,
+// the source's alpha first multiplied by `opacity` (0..1).
+void composite(SurfaceView dst, ConstSurfaceView src, BlendMode mode, double opacity = 1.0);
+
+// Halves a surface with a 2x2 box average (odd last row/column averaged with itself);
+// dst is ceil(w/2) x ceil(h/2).
+void downsample2x(ConstSurfaceView src, SurfaceView dst);
+
+// Draws `src` under an affine map onto `dst`, source-over, limited to the integer pixel
+// rectangle `clip` of dst. `dstToSrc` maps dst pixel centres (x + 0.5, y + 0.5) into src
+// coordinates (pixel centres at i + 0.5). Bilinear sampling; outside src is transparent
+// (edges antialiased by the bilinear fall-off).
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // half-open
+};
+void drawImage(SurfaceView dst, PixelRect clip, ConstSurfaceView src, const Affine& dstToSrc, double opacity = 1.0);
+
+// Multiplies each pixel of `s` by the alpha of the same pixel of `mask` (same size).
+void applyMask(SurfaceView s, ConstSurfaceView mask);
+
+// Fills with one premultiplied value.
+void fill(SurfaceView s, uint32_t premultiplied);
+
+namespace scalar {
+void colorMatrix(SurfaceView s, const ColorMatrixFilter& f);
+void boxBlur(SurfaceView s, double widthX, double widthY, int passes);
+void multiplyAlpha(SurfaceView s, double factor);
+void composite(SurfaceView dst, ConstSurfaceView src, BlendMode mode, double opacity = 1.0);
+void downsample2x(ConstSurfaceView src, SurfaceView dst);
+void drawImage(SurfaceView dst, PixelRect clip, ConstSurfaceView src, const Affine& dstToSrc, double opacity = 1.0);
+void applyMask(SurfaceView s, ConstSurfaceView mask);
+}  // namespace scalar
+
+}  // namespace tinta::kernels
