@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/result.h"
+#include "engine/stage.h"
+#include "platform/device.h"
+
+namespace tinta::app {
+
+// The whole app on a device: loads the scene files and art, registers the controllers and
+// puts `AppRoot` on the stage, which starts on the main menu. The host keeps the stage and the
+// device alive for as long as the app.
+class App {
+public:
+    static Result<std::unique_ptr<App>> create(device::Device& device, Stage& stage, const std::string& assetDir);
+    ~App();
+
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+private:
+    App() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tinta::app
