@@ -1,0 +1,157 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_node.h"
+#include "engine/node.h"
+#include "engine/pixel_buffer.h"
+#include "engine/text_field.h"
+#include "platform/device.h"
+#include "shell/app_context.h"
+
+namespace tinta::app {
+
+// Fits `node` into a box of its parent's units by scaling it: each axis gets box / content
+// size (the content measured in the node's own coordinates); with keepAspect both take the
+// smaller of the two. A box height of 0 stands for the box width. The position is unchanged.
+void resizeMe(Node& node, double boxWidth, double boxHeight = 0, bool keepAspect = true);
+
+// One holder that a load fills. Paths are relative to the flow's view and are resolved at
+// every load, so holders inside clips that rebuild them are found afresh.
+struct HolderRule {
+    enum class Content {
+        PhotoNode,   // the flow's photo node (with the bitmap node inside it)
+        BitmapNode,  // a bitmap node of its own of the same photo; the photo node stays empty
+    };
+    enum class When {
+        Always,
+        Portrait,     // only for a photo higher than wide; the holder is shown, else hidden
+        NotPortrait,  // only for a photo that is not portrait; the holder is shown, else hidden
+    };
+    std::string holder;  // "VERT1/CONTENEDORP"
+    double boxWidth = 0, boxHeight = 0;
+    // When set: the box used instead when the filled holder is wider than high.
+    std::optional<std::pair<double, double>> wideBox;
+    int emptyFirstChildren = 1;  // how many times the holder's first child is removed first
+    Content content = Content::PhotoNode;
+    When when = When::Always;
+};
+
+// One screen's values of the gallery flow: every screen's flow is the same sequence with its
+// own row. Empty names mean the screen has no such control.
+struct GalleryFlowRow {
+    std::string searchButton;   // "btnSearch"
+    std::string saveButton;     // "btnSave"
+    std::string statusText;     // "infoBox"
+    std::string indicator;      // "guardando3": shown from the save to its completion
+    std::string badge;          // "salvo3": shown at completion, hidden by a tap on it
+    std::string photoNodeName;  // "container": the photo node the flow makes
+
+    std::string supportMessage;  // shown by init when the gallery cannot pick or add
+    enum class FirstStep {
+        None,                // the status text is left as it is
+        ShowText,            // show firstStepText
+        ClearStatus,         // empty the status text
+        RemovePhotoAndClear, // take the shown photo out of the photo node, then clear
+    };
+    FirstStep firstStep = FirstStep::ClearStatus;
+    std::string firstStepText;
+    std::string cancelText = "Search canceled";  // "" shows nothing
+    std::string errorText;                       // gallery and decoder errors
+    bool listenForErrors = true;                 // false: errors are not listened for
+
+    std::vector<HolderRule> holders;
+    enum class LastStep { ClearStatus, HideSearchButton };
+    LastStep lastStep = LastStep::ClearStatus;
+
+    bool canSave = true;
+    std::string savingText = "Saving...";
+    std::string doneText;
+    std::string sourceNode;  // path in the view; "" = the photo node
+    // Fixed bitmap size; unset = the source node's own width by height.
+    std::optional<std::pair<int, int>> saveSize;
+
+    // Texts for the two cases the sequence has no path of its own for.
+    std::string nothingToSaveText = "Load a photo first.";
+    std::string notSavedText = "Image not saved.";
+};
+
+// What a screen adds to the load. Called in step 5, after the holders are filled and fitted,
+// with the one decoded buffer (no copies are made).
+struct GalleryFlowHooks {
+    std::function<void(const PixelBufferPtr& photo)> placeThumbnails;
+};
+
+// Pick, decode, place, fit, render and add to the gallery for one screen. Made at the
+// screen's set-up and dropped when the screen is left; dropping it drops its pending requests,
+// so completions that arrive after the screen was left are never delivered.
+class GalleryFlow {
+public:
+    GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, GalleryFlowHooks hooks = {});
+    ~GalleryFlow();
+    GalleryFlow(const GalleryFlow&) = delete;
+    GalleryFlow& operator=(const GalleryFlow&) = delete;
+
+    // The usual set-up in its order: makePhotoNode, wireButtons, init, wireBadge. Screens whose
+    // set-up interleaves other steps call the parts themselves.
+    void setup();
+    void makePhotoNode();
+    void wireButtons();  // search -> onSearch, save -> saveImg
+    void wireBadge();    // badge -> quitarSalvo
+    // Support check: shows the row's support message when the gallery cannot pick or add.
+    void init();
+
+    void onSearch();
+    void addBrowseListeners();
+    void removeBrowseListeners();
+    void onCancel();
+    void onError(const std::string& cause);
+    void onImgSelect(const device::GalleryItem& item);
+    void onImageLoaded(const PixelBufferPtr& photo);
+    void saveImg();
+    void onSave(const device::AddResult& result);
+    void quitarSalvo();
+
+    // The photo node (a plain container holding at most the photo's bitmap node).
+    Node& photoNode() const { return *photoNode_; }
+    // The shown photo's bitmap node inside the photo node, or null.
+    BitmapNode* photoBitmap() const;
+    // The last decoded photo, or null.
+    const PixelBufferPtr& photo() const { return photo_; }
+    bool isPortrait() const { return portrait_; }
+    void showStatus(const std::string& text);
+    TextField* statusText() const { return status_; }
+    Node* indicator() const { return indicator_; }
+    Node* badge() const { return badge_; }
+    const GalleryFlowRow& row() const { return row_; }
+
+    bool listeningToGallery() const { return browsing_; }
+    bool listeningToDecoder() const { return decodeRequest_ != nullptr; }
+    bool listeningForSave() const { return !addRequests_.empty(); }
+
+private:
+    void placeIn(const HolderRule& rule, Node& holder);
+    std::unique_ptr<Node> detachPhotoNode();
+
+    AppContext& ctx_;
+    Node& view_;
+    GalleryFlowRow row_;
+    GalleryFlowHooks hooks_;
+    TextField* status_ = nullptr;
+    Node* indicator_ = nullptr;
+    Node* badge_ = nullptr;
+    Node* photoNode_ = nullptr;
+    std::unique_ptr<Node> ownedPhotoNode_;  // while the photo node is in no holder
+    PixelBufferPtr photo_;
+    bool portrait_ = false;
+    bool browsing_ = false;
+    device::RequestPtr pickRequest_;
+    device::RequestPtr decodeRequest_;
+    std::vector<device::RequestPtr> addRequests_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace tinta::app
