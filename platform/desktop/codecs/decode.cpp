@@ -1,0 +1,57 @@
+#include "platform/desktop/codecs/decode.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/desktop/codecs/decoders.h"
+#include "platform/desktop/codecs/image_format.h"
+
+namespace tinta::codecs {
+
+Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
+    if (bytes.empty()) return detail::fail(name, "the file is empty");
+    detail::Decoded decoded = Error{};
+    switch (sniffFormat(bytes)) {
+        case ImageFormat::Jpeg: decoded = detail::decodeJpeg(bytes, name, limits); break;
+        case ImageFormat::Png: decoded = detail::decodePng(bytes, name, limits); break;
+        case ImageFormat::Webp: decoded = detail::decodeWebp(bytes, name, limits); break;
+        case ImageFormat::Heif: decoded = detail::decodeHeif(bytes, name, limits); break;
+        case ImageFormat::Unknown: return detail::fail(name, "not an image in a known format (JPEG, PNG, WebP, HEIF)");
+    }
+    if (!decoded) return decoded.error();
+    return PixelBufferPtr(std::move(decoded.value()));
+}
+
+Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits) {
+    std::string name = std::filesystem::path(path).filename().string();
+    if (name.empty()) name = path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return detail::fail(name, "is a folder, not an image file");
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return detail::fail(name, std::string("cannot be opened (") + std::strerror(errno) + ")");
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size < 0) {
+            problem = "its size cannot be read";
+        } else if (size > limits.maxFileBytes) {
+            problem = "the file is too large (" + std::to_string(size) + " bytes)";
+        } else {
+            std::rewind(file);
+            bytes.resize(size_t(size));
+            if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        }
+    } else {
+        problem = "cannot be read";
+    }
+    std::fclose(file);
+    if (!problem.empty()) return detail::fail(name, problem);
+    return decodeImage(bytes, name, limits);
+}
+
+}  // namespace tinta::codecs

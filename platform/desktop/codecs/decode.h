@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/pixel_buffer.h"
+#include "engine/result.h"
+
+namespace tinta::codecs {
+
+// What a decoder accepts. Sizes are read from the header and checked before any pixel
+// buffer is allocated, so a file that declares more than this is refused cheaply.
+struct DecodeLimits {
+    int64_t maxPixels = 100'000'000;
+    int maxSide = 65535;
+    int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
+};
+
+// Decodes a JPEG, PNG, WebP, HEIF/HEIC or AVIF image, recognised by its content (never by
+// its name), into premultiplied ARGB32 at full resolution. JPEGs are turned upright by their
+// EXIF orientation; HEIF images carry their own. Errors name `nameForErrors`.
+Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::string& nameForErrors,
+                                   const DecodeLimits& limits = {});
+
+// Reads and decodes a file; errors name the file (its last path component).
+Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits = {});
+
+}  // namespace tinta::codecs

@@ -1,0 +1,43 @@
+#pragma once
+// Shared by the format decoders of this folder; not part of the library's interface.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/pixel_buffer.h"
+#include "engine/result.h"
+#include "platform/desktop/codecs/decode.h"
+
+namespace tinta::codecs::detail {
+
+using Decoded = Result<std::shared_ptr<PixelBuffer>>;
+
+Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
+Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
+Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
+Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
+
+inline Error fail(const std::string& name, const std::string& what) { return Error{name + ": " + what}; }
+
+// An error when the declared size is empty or beyond the limits, before anything is allocated.
+std::optional<Error> checkSize(int64_t width, int64_t height, const std::string& name, const DecodeLimits& limits);
+
+// A fresh buffer for writing every pixel of, once; nullptr when memory runs out.
+std::shared_ptr<PixelBuffer> newBuffer(int width, int height);
+// The same, or an error naming the file.
+Decoded allocate(int width, int height, const std::string& name);
+
+// round(c * a / 255) for 8-bit values, exactly.
+constexpr uint32_t mulDiv255(uint32_t c, uint32_t a) {
+    uint32_t t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Rewrites `width` pixels of byte-order RGBA in place as premultiplied ARGB32 words.
+void rgbaToPremultiplied(uint8_t* row, int width);
+// Same, reading from `src` (RGBA bytes) into `dst`; `alphaIsPremultiplied` skips the multiply.
+void rgbaToPremultiplied(const uint8_t* src, uint32_t* dst, int width, bool alphaIsPremultiplied = false);
+
+}  // namespace tinta::codecs::detail

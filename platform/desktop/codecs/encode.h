@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/pixel_buffer.h"
+#include "engine/result.h"
+
+namespace tinta::codecs {
+
+// Encodes a premultiplied buffer as a baseline JPEG with full-resolution colour (4:4:4).
+// Pixels that are not opaque are composited over white first. `quality` is 1..100.
+Result<std::vector<uint8_t>> encodeJpeg(const PixelBuffer& image, int quality = 95);
+
+}  // namespace tinta::codecs

@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+namespace tinta::codecs {
+
+enum class ImageFormat { Unknown, Jpeg, Png, Webp, Heif };
+
+// Recognises a format from the first bytes of the data alone.
+ImageFormat sniffFormat(std::span<const uint8_t> bytes);
+
+const char* formatName(ImageFormat format);
+
+}  // namespace tinta::codecs

@@ -1,0 +1,96 @@
+#include <turbojpeg.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/desktop/codecs/decoders.h"
+#include "platform/desktop/codecs/jpeg_markers.h"
+#include "platform/desktop/codecs/orientation.h"
+
+namespace tinta::codecs::detail {
+
+namespace {
+
+struct TjDeleter {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjDeleter>;
+
+// Refuses progressive files with an absurd number of scans, which cost time without end.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+
+bool endsWithEoi(std::span<const uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
+}
+
+// Photoshop-style CMYK stores ink inverted (255 = no ink); other writers store it plainly.
+void cmykToPremultiplied(const uint8_t* cmyk, PixelBuffer& image, bool inverted) {
+    for (int y = 0; y < image.height(); ++y) {
+        uint32_t* out = image.row(y);
+        for (int x = 0; x < image.width(); ++x, cmyk += 4) {
+            uint32_t c = cmyk[0], m = cmyk[1], ye = cmyk[2], k = cmyk[3];
+            if (!inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+            out[x] = argb(255, mulDiv255(c, k), mulDiv255(m, k), mulDiv255(ye, k));
+        }
+    }
+}
+
+}  // namespace
+
+Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
+    TjHandle tj(tjInitDecompress());
+    if (!tj) return fail(name, "the JPEG decoder cannot start");
+    auto* data = const_cast<unsigned char*>(bytes.data());  // TurboJPEG 2 takes a non-const pointer but only reads
+    const unsigned long size = static_cast<unsigned long>(bytes.size());
+
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
+        return fail(name, std::string("not a readable JPEG (") + tjGetErrorStr2(tj.get()) + ")");
+    // Only a stream that ends before any frame header leaves both sides unset.
+    if (width == 0 && height == 0) return fail(name, "the JPEG data ends before the image begins");
+    if (auto refused = checkSize(width, height, name, limits)) return *refused;
+
+    Decoded made = allocate(width, height, name);
+    if (!made) return made;
+    std::shared_ptr<PixelBuffer> image = std::move(made.value());
+
+    const bool cmyk = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+    std::vector<uint8_t> cmykPixels;
+    auto decode = [&](unsigned char* jpeg, unsigned long jpegSize) {
+        if (cmyk) {
+            cmykPixels.resize(size_t(width) * size_t(height) * 4);
+            return tjDecompress2(tj.get(), jpeg, jpegSize, cmykPixels.data(), width, width * 4, height, TJPF_CMYK,
+                                 kDecodeFlags);
+        }
+        // Straight into the buffer's rows: greyscale and colour alike come out as opaque B, G, R, A.
+        return tjDecompress2(tj.get(), jpeg, jpegSize, reinterpret_cast<unsigned char*>(image->data()), width,
+                             image->stride() * 4, height, TJPF_BGRA, kDecodeFlags);
+    };
+
+    if (decode(data, size) != 0) {
+        if (tjGetErrorCode(tj.get()) != TJERR_WARNING)
+            return fail(name, std::string("the JPEG data is damaged (") + tjGetErrorStr2(tj.get()) + ")");
+        // A warning with the image filled in. When the stream lacks its end marker, the decoder
+        // has warned about reaching the end; whether pixel data was missing too is told by
+        // decoding again with the marker supplied: complete entropy-coded data then decodes
+        // cleanly, while a cut scan still runs out of data. Other warnings on a complete
+        // stream (stray bytes between markers) leave a whole picture.
+        if (!endsWithEoi(bytes)) {
+            std::vector<uint8_t> closed(bytes.begin(), bytes.end());
+            closed.push_back(0xFF);
+            closed.push_back(0xD9);
+            if (decode(closed.data(), static_cast<unsigned long>(closed.size())) != 0)
+                return fail(name, "the JPEG data ends early");
+        }
+    }
+    if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
+
+    const int orientation = jpegExifOrientation(bytes);
+    if (orientation != 1) {
+        image = applyOrientation(std::move(image), orientation);
+        if (!image) return fail(name, "not enough memory to turn the image upright");
+    }
+    return image;
+}
+
+}  // namespace tinta::codecs::detail

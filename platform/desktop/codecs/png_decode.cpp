@@ -1,0 +1,86 @@
+#include <spng.h>
+
+#include <memory>
+
+#include "platform/desktop/codecs/decoders.h"
+
+namespace tinta::codecs::detail {
+
+namespace {
+
+struct SpngDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+
+// Metadata chunks (text, profiles) are kept in memory by the reader; photos need far less.
+constexpr size_t kChunkSizeLimit = size_t(64) << 20;
+constexpr size_t kChunkCacheLimit = size_t(64) << 20;
+
+std::string describe(int code) {
+    switch (code) {
+        case SPNG_IO_EOF:
+        case SPNG_EOF:
+        case SPNG_EIDAT_TOO_SHORT: return "the PNG data ends early";
+        case SPNG_ECHUNK_CRC: return "the PNG data is damaged (a chunk fails its checksum)";
+        case SPNG_ESIGNATURE: return "not a PNG (bad signature)";
+        default: return std::string("the PNG data is damaged (") + spng_strerror(code) + ")";
+    }
+}
+
+}  // namespace
+
+Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
+    std::unique_ptr<spng_ctx, SpngDeleter> ctx(spng_ctx_new(0));
+    if (!ctx) return fail(name, "the PNG decoder cannot start");
+    spng_ctx* png = ctx.get();
+    spng_set_image_limits(png, uint32_t(limits.maxSide), uint32_t(limits.maxSide));
+    spng_set_chunk_limits(png, kChunkSizeLimit, kChunkCacheLimit);
+    spng_set_png_buffer(png, bytes.data(), bytes.size());
+
+    spng_ihdr ihdr{};
+    if (int rc = spng_get_ihdr(png, &ihdr)) {
+        if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT) {
+            // The header is read but refused by the per-side limit: report the declared size.
+            uint32_t w = 0, h = 0;
+            if (bytes.size() >= 24) {
+                auto be32 = [&](size_t at) {
+                    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+                           bytes[at + 3];
+                };
+                w = be32(16), h = be32(20);
+            }
+            if (auto refused = checkSize(w, h, name, limits)) return *refused;
+        }
+        return fail(name, describe(rc));
+    }
+    // The per-side limit lets through 65535x65535; the pixel count is checked here.
+    if (auto refused = checkSize(ihdr.width, ihdr.height, name, limits)) return *refused;
+    const int width = int(ihdr.width), height = int(ihdr.height);
+
+    Decoded made = allocate(width, height, name);
+    if (!made) return made;
+    std::shared_ptr<PixelBuffer> image = std::move(made.value());
+
+    if (int rc = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+        return fail(name, describe(rc));
+    const bool interlaced = ihdr.interlace_method != 0;
+    const size_t rowBytes = size_t(width) * 4;
+    // Rows decode as RGBA bytes straight into the buffer; an interlaced image fills each row
+    // over several passes, so it is converted only once complete.
+    for (;;) {
+        spng_row_info info{};
+        int rc = spng_get_row_info(png, &info);
+        if (rc == 0) {
+            uint8_t* row = reinterpret_cast<uint8_t*>(image->row(int(info.row_num)));
+            rc = spng_decode_row(png, row, rowBytes);
+            if ((rc == 0 || rc == SPNG_EOI) && !interlaced) rgbaToPremultiplied(row, width);
+        }
+        if (rc == SPNG_EOI) break;
+        if (rc != 0) return fail(name, describe(rc));
+    }
+    if (interlaced)
+        for (int y = 0; y < height; ++y) rgbaToPremultiplied(reinterpret_cast<uint8_t*>(image->row(y)), width);
+    return image;
+}
+
+}  // namespace tinta::codecs::detail
