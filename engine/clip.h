@@ -38,6 +38,7 @@ public:
     // One script per state, run on every entry of that state. Setting the script of the
     // current state does not run it.
     void setStateScript(int n, std::function<void()> script);
+    bool hasStateScript(int n) const;
 
 private:
     friend class SceneLibrary;
@@ -47,6 +48,9 @@ private:
     int current_ = 0;
     std::vector<WeakNode> fromDef_;  // per pool entry of the definition, the live node if any
     std::vector<std::function<void()>> scripts_;
+    std::vector<Node*> pendingFinish_;  // children made by the last buildState, to set up
+    bool started_ = false;              // state 1's first entry has been finished
+    void runScript(int n);
 };
 
 }  // namespace tinta

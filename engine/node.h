@@ -183,6 +183,11 @@ private:
     friend class Stage;
     void attachStage(Stage* s);
     void adjustTickCount(int delta);
+    void bumpSubtree();
+    void bumpPlacement();
+    void bumpMaskees();
+    void pruneListeners();
+    void detachMask();
 
     Kind kind_;
     std::string name_, symbol_;
@@ -200,6 +205,10 @@ private:
     std::unique_ptr<Controller> controller_;
     std::shared_ptr<detail::NodeHandle> handle_;
     uint64_t subtreeVersion_ = 0, transformVersion_ = 0;
+    int ownTicks_ = 0;                 // tick records in listeners_, active or not yet pruned
+    std::vector<Node*> maskees_;       // nodes that use this one as their mask
+    mutable Rect boundsCache_;
+    mutable uint64_t boundsVersion_ = 0;
 };
 
 // Behaviour given to a node by code, registered for a symbol name.

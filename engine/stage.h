@@ -64,7 +64,9 @@ private:
     WeakNode drag_;
     Point dragOffset_;
     std::optional<Rect> dragBounds_;
-    uint64_t drawnVersion_ = ~uint64_t(0);
+    uint64_t drawnVersion_ = ~uint64_t(0), drawnTransformVersion_ = ~uint64_t(0);
+    std::vector<WeakNode> scratchChain_;
+    std::vector<WeakNode> scratchTicks_;
     std::vector<WeakNode> scratchPath_;
     std::vector<std::shared_ptr<detail::ListenerRecord>> scratchListeners_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/result.h"
 #include "engine/scene/definition.h"
@@ -45,6 +46,15 @@ private:
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> symbols_;
     std::map<std::string, FilterList, std::less<>> presets_;
     std::map<std::string, ControllerFactory, std::less<>> controllers_;
+    std::map<std::string, ArtPtr, std::less<>> art_;  // by resolved path, each file loaded once
+
+    struct SourceFile {
+        std::string name, text;
+    };
+    Result<bool> loadFiles(const std::vector<SourceFile>& files, const std::string& assetDir);
+    std::unique_ptr<Node> buildSymbol(const std::shared_ptr<const SymbolDef>& sym);
+    std::unique_ptr<Node> buildPlain(const NodeDef& def);
+    void addChildren(Node& parent, const std::vector<NodeDef>& defs);
 };
 
 }  // namespace tinta

@@ -1,0 +1,632 @@
+#include "engine/scene/library.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/bitmap_node.h"
+#include "engine/clip.h"
+#include "engine/picture_node.h"
+
+namespace tinta {
+
+using nlohmann::json;
+
+namespace {
+
+// Thrown inside the loader only, to stop at the first fault; loadFiles turns it into an Error.
+struct Fault {
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw Fault{where + ": " + what}; }
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string typeName(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "a list";
+        case json::value_t::object: return "an object";
+        default: return "a number";
+    }
+}
+
+double number(const json& j, const std::string& where) {
+    if (!j.is_number()) fail(where, "expected a number, found " + typeName(j));
+    return j.get<double>();
+}
+
+bool boolean(const json& j, const std::string& where) {
+    if (!j.is_boolean()) fail(where, "expected true or false, found " + typeName(j));
+    return j.get<bool>();
+}
+
+const std::string& string(const json& j, const std::string& where) {
+    if (!j.is_string()) fail(where, "expected a string, found " + typeName(j));
+    return j.get_ref<const std::string&>();
+}
+
+const json& object(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object, found " + typeName(j));
+    return j;
+}
+
+const json& list(const json& j, const std::string& where) {
+    if (!j.is_array()) fail(where, "expected a list, found " + typeName(j));
+    return j;
+}
+
+// "#rrggbb" or "#aarrggbb" to unpremultiplied ARGB.
+uint32_t colour(const json& j, const std::string& where) {
+    const std::string& s = string(j, where);
+    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+              std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    if (!ok) fail(where, "expected a colour \"#rrggbb\" or \"#aarrggbb\", found " + inQuotes(s));
+    uint32_t v = uint32_t(std::stoul(s.substr(1), nullptr, 16));
+    return s.size() == 7 ? (0xff000000u | v) : v;
+}
+
+// Keys of every node, and the extra ones of each kind.
+const std::set<std::string, std::less<>> kCommonKeys = {
+    "name",  "symbol", "kind", "x",    "y",        "scaleX",       "scaleY",        "scale",   "rotation",
+    "alpha", "visible", "blend", "filters", "mask", "mouseEnabled", "mouseChildren", "children"};
+const std::set<std::string, std::less<>> kPictureKeys = {"art", "width", "height"};
+const std::set<std::string, std::less<>> kTextKeys = {"text", "width", "height", "font", "color", "align"};
+const std::set<std::string, std::less<>> kRectKeys = {"width", "height", "fill", "fillBottom", "radius", "stroke",
+                                                      "strokeWidth"};
+const std::set<std::string, std::less<>> kClipKeys = {"pool", "states"};
+
+struct Loader {
+    std::string assetDir;
+    // Everything the load may refer to: symbols and presets loaded before, and those of this load.
+    const std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>>& oldSymbols;
+    const std::map<std::string, FilterList, std::less<>>& oldPresets;
+    std::map<std::string, ArtPtr, std::less<>>& art;
+    std::map<std::string, const json*, std::less<>> newSymbolJson;
+    std::map<std::string, FilterList, std::less<>> newPresets;
+
+    bool symbolKnown(std::string_view name) const {
+        return oldSymbols.count(name) || newSymbolJson.count(name);
+    }
+
+    const FilterList* preset(std::string_view id) const {
+        if (auto it = newPresets.find(id); it != newPresets.end()) return &it->second;
+        if (auto it = oldPresets.find(id); it != oldPresets.end()) return &it->second;
+        return nullptr;
+    }
+
+    FilterList filters(const json& j, const std::string& where) {
+        FilterList out;
+        list(j, where);
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string w = where + "[" + std::to_string(i) + "]";
+            const json& f = object(j[i], w);
+            if (f.contains("preset")) {
+                for (auto& [k, v] : f.items())
+                    if (k != "preset") fail(w, "unknown key " + inQuotes(k) + " beside \"preset\"");
+                const std::string& id = string(f["preset"], w + ".preset");
+                const FilterList* p = preset(id);
+                if (!p) fail(w, "unknown preset " + inQuotes(id));
+                out.insert(out.end(), p->begin(), p->end());
+                continue;
+            }
+            if (!f.contains("type")) fail(w, "a filter needs a \"type\" (\"colorMatrix\" or \"blur\") or a \"preset\"");
+            const std::string& type = string(f["type"], w + ".type");
+            if (type == "colorMatrix") {
+                ColorMatrixFilter cm;
+                for (auto& [k, v] : f.items()) {
+                    if (k == "type") continue;
+                    if (k != "matrix") fail(w, "unknown key " + inQuotes(k) + " of a colorMatrix filter");
+                    list(v, w + ".matrix");
+                    if (v.size() != 20) fail(w + ".matrix", "expected 20 numbers, found " + std::to_string(v.size()));
+                    for (size_t m = 0; m < 20; ++m) cm.m[m] = number(v[m], w + ".matrix[" + std::to_string(m) + "]");
+                }
+                if (!f.contains("matrix")) fail(w, "a colorMatrix filter needs a \"matrix\" of 20 numbers");
+                out.push_back(cm);
+            } else if (type == "blur") {
+                BlurFilter b;
+                for (auto& [k, v] : f.items()) {
+                    if (k == "type") continue;
+                    if (k == "x") b.blurX = number(v, w + ".x");
+                    else if (k == "y") b.blurY = number(v, w + ".y");
+                    else if (k == "quality") {
+                        double q = number(v, w + ".quality");
+                        if (q < 0 || q != double(int(q))) fail(w + ".quality", "expected a whole number of passes");
+                        b.quality = int(q);
+                    } else fail(w, "unknown key " + inQuotes(k) + " of a blur filter");
+                }
+                if (b.blurX < 0 || b.blurY < 0) fail(w, "blur widths cannot be negative");
+                out.push_back(b);
+            } else {
+                fail(w, "unknown filter type " + inQuotes(type));
+            }
+        }
+        return out;
+    }
+
+    ArtPtr loadArt(const std::string& rel, const std::string& where) {
+        std::filesystem::path p = std::filesystem::path(assetDir) / rel;
+        std::string key = p.lexically_normal().string();
+        if (auto it = art.find(key); it != art.end()) return it->second;
+        auto r = Art::load(key);
+        if (!r) fail(where, "cannot load art " + inQuotes(rel) + ": " + r.error().message);
+        art.emplace(key, r.value());
+        return r.value();
+    }
+
+    // One node definition; a symbol's body may be a clip and has no siblings.
+    NodeDef node(const json& j, const std::string& file, const std::string& path, bool isBody) {
+        std::string where = file + ": " + path;
+        object(j, where);
+        NodeDef d;
+        d.where = where;
+        std::string kind = "container";
+        if (j.contains("kind")) kind = string(j["kind"], where + ".kind");
+        if (j.contains("symbol")) {
+            d.symbol = string(j["symbol"], where + ".symbol");
+            if (!symbolKnown(d.symbol)) fail(where + ".symbol", "unknown symbol " + inQuotes(d.symbol));
+            if (j.contains("kind")) fail(where, "an instance of a symbol takes its kind from the symbol");
+            if (isBody) fail(where, "a symbol's body cannot itself be an instance of a symbol");
+        }
+        const std::set<std::string, std::less<>>* extra = nullptr;
+        if (d.symbol.empty()) {
+            if (kind == "container") d.kind = Node::Kind::Container;
+            else if (kind == "picture") d.kind = Node::Kind::Picture, extra = &kPictureKeys;
+            else if (kind == "text") d.kind = Node::Kind::Text, extra = &kTextKeys;
+            else if (kind == "rect") d.kind = Node::Kind::Shape, extra = &kRectKeys;
+            else if (kind == "clip") {
+                if (!isBody) fail(where + ".kind", "only a symbol can be a clip: define one and use it by \"symbol\"");
+                d.kind = Node::Kind::Clip, extra = &kClipKeys;
+            } else fail(where + ".kind", "unknown kind " + inQuotes(kind) + " (container, picture, text, rect, clip)");
+        }
+        for (auto& [k, v] : j.items()) {
+            if (kCommonKeys.count(k) || (extra && extra->count(k))) continue;
+            fail(where, "unknown key " + inQuotes(k) + (d.symbol.empty() ? " for a " + kind : " for a symbol instance"));
+        }
+        if (d.kind == Node::Kind::Clip && j.contains("children"))
+            fail(where + ".children", "a clip's children are given by \"pool\" and \"states\"");
+
+        auto num = [&](const char* k) -> std::optional<double> {
+            if (!j.contains(k)) return std::nullopt;
+            return number(j[k], where + "." + k);
+        };
+        auto flag = [&](const char* k) -> std::optional<bool> {
+            if (!j.contains(k)) return std::nullopt;
+            return boolean(j[k], where + "." + k);
+        };
+        if (j.contains("name")) d.name = string(j["name"], where + ".name");
+        d.x = num("x");
+        d.y = num("y");
+        if (auto s = num("scale")) d.scaleX = d.scaleY = s;
+        if (auto s = num("scaleX")) d.scaleX = s;
+        if (auto s = num("scaleY")) d.scaleY = s;
+        d.rotation = num("rotation");
+        d.alpha = num("alpha");
+        d.visible = flag("visible");
+        d.mouseEnabled = flag("mouseEnabled");
+        d.mouseChildren = flag("mouseChildren");
+        if (j.contains("blend")) {
+            const std::string& b = string(j["blend"], where + ".blend");
+            d.blend = parseBlendMode(b);
+            if (!d.blend) fail(where + ".blend", "unknown blend mode " + inQuotes(b));
+        }
+        if (j.contains("filters")) d.filters = filters(j["filters"], where + ".filters");
+        if (j.contains("mask")) {
+            if (isBody) fail(where + ".mask", "a symbol's body has no siblings to use as its mask");
+            d.mask = string(j["mask"], where + ".mask");
+        }
+        auto size = [&] {
+            if (auto w = num("width")) d.width = *w;
+            if (auto h = num("height")) d.height = *h;
+            if (d.width < 0 || d.height < 0) fail(where, "width and height cannot be negative");
+        };
+        switch (d.kind) {
+            case Node::Kind::Picture: {
+                if (!j.contains("art")) fail(where, "a picture needs \"art\"");
+                d.art = loadArt(string(j["art"], where + ".art"), where + ".art");
+                size();
+                break;
+            }
+            case Node::Kind::Text: {
+                size();
+                if (j.contains("text")) d.text = string(j["text"], where + ".text");
+                if (j.contains("font")) {
+                    std::string fw = where + ".font";
+                    const json& f = object(j["font"], fw);
+                    for (auto& [k, v] : f.items()) {
+                        if (k == "size") {
+                            d.textStyle.size = number(v, fw + ".size");
+                            if (d.textStyle.size <= 0) fail(fw + ".size", "a font size must be positive");
+                        } else if (k == "bold") d.textStyle.bold = boolean(v, fw + ".bold");
+                        else if (k == "family") d.textStyle.family = string(v, fw + ".family");
+                        else fail(fw, "unknown key " + inQuotes(k) + " (size, bold, family)");
+                    }
+                }
+                if (j.contains("color")) d.textStyle.color = colour(j["color"], where + ".color");
+                if (j.contains("align")) {
+                    const std::string& a = string(j["align"], where + ".align");
+                    if (a == "left") d.textStyle.align = TextAlign::Left;
+                    else if (a == "center") d.textStyle.align = TextAlign::Center;
+                    else if (a == "right") d.textStyle.align = TextAlign::Right;
+                    else fail(where + ".align", "unknown alignment " + inQuotes(a) + " (left, center, right)");
+                }
+                break;
+            }
+            case Node::Kind::Shape: {
+                size();
+                if (j.contains("fill")) d.shape.fill = colour(j["fill"], where + ".fill");
+                if (j.contains("fillBottom")) {
+                    d.shape.fillBottom = colour(j["fillBottom"], where + ".fillBottom");
+                    d.shape.gradient = true;
+                }
+                if (auto r = num("radius")) d.shape.radius = *r;
+                if (j.contains("stroke")) d.shape.stroke = colour(j["stroke"], where + ".stroke");
+                if (auto s = num("strokeWidth")) d.shape.strokeWidth = *s;
+                break;
+            }
+            default: break;
+        }
+        if (j.contains("children")) {
+            const json& kids = list(j["children"], where + ".children");
+            for (size_t i = 0; i < kids.size(); ++i)
+                d.children.push_back(node(kids[i], file, path + ".children[" + std::to_string(i) + "]", false));
+            checkSiblings(d.children, where + ".children");
+        }
+        return d;
+    }
+
+    // Names are unique among siblings and masks name a sibling.
+    static void checkSiblings(const std::vector<const NodeDef*>& kids, const std::string& where) {
+        std::set<std::string_view> names;
+        for (const NodeDef* k : kids) {
+            if (k->name.empty()) continue;
+            if (!names.insert(k->name).second) fail(k->where, "duplicate instance name " + inQuotes(k->name) + " among siblings");
+        }
+        for (const NodeDef* k : kids) {
+            if (k->mask.empty()) continue;
+            if (k->mask == k->name) fail(k->where + ".mask", "a node cannot be its own mask");
+            if (!names.count(k->mask)) fail(k->where + ".mask", "no sibling named " + inQuotes(k->mask) + " to use as the mask");
+        }
+        (void)where;
+    }
+    static void checkSiblings(const std::vector<NodeDef>& kids, const std::string& where) {
+        std::vector<const NodeDef*> ptrs;
+        for (auto& k : kids) ptrs.push_back(&k);
+        checkSiblings(ptrs, where);
+    }
+
+    std::shared_ptr<SymbolDef> symbol(const std::string& name, const json& j, const std::string& file) {
+        auto s = std::make_shared<SymbolDef>();
+        s->name = name;
+        s->file = file;
+        std::string path = "symbols." + name;
+        s->body = node(j, file, path, true);
+        s->isClip = s->body.kind == Node::Kind::Clip;
+        if (!s->isClip) return s;
+        std::string where = file + ": " + path;
+        std::map<std::string, int, std::less<>> ids;
+        if (j.contains("pool")) {
+            const json& pool = object(j["pool"], where + ".pool");
+            for (auto& [id, v] : pool.items()) {
+                NodeDef d = node(v, file, path + ".pool." + id, false);
+                if (d.name.empty()) d.name = id;  // a pool entry is named by its id unless it says otherwise
+                ids[id] = int(s->pool.size());
+                s->pool.push_back(std::move(d));
+            }
+        }
+        if (!j.contains("states")) fail(where, "a clip needs \"states\"");
+        const json& states = list(j["states"], where + ".states");
+        if (states.empty()) fail(where + ".states", "a clip needs at least one state");
+        for (size_t i = 0; i < states.size(); ++i) {
+            std::string sp = path + ".states[" + std::to_string(i) + "]";
+            std::string sw = file + ": " + sp;
+            const json& st = object(states[i], sw);
+            ClipStateDef cs;
+            for (auto& [k, v] : st.items()) {
+                if (k == "label") cs.label = string(v, sw + ".label");
+                else if (k != "children") fail(sw, "unknown key " + inQuotes(k) + " of a state (label, children)");
+            }
+            if (!cs.label.empty())
+                for (auto& other : s->states)
+                    if (other.label == cs.label) fail(sw + ".label", "another state has the label " + inQuotes(cs.label));
+            if (st.contains("children")) {
+                const json& kids = list(st["children"], sw + ".children");
+                for (size_t c = 0; c < kids.size(); ++c) {
+                    std::string cp = sp + ".children[" + std::to_string(c) + "]";
+                    int index;
+                    if (kids[c].is_string()) {
+                        const std::string& id = kids[c].get_ref<const std::string&>();
+                        auto it = ids.find(id);
+                        if (it == ids.end()) fail(file + ": " + cp, "no pool entry " + inQuotes(id));
+                        index = it->second;
+                        if (std::find(cs.children.begin(), cs.children.end(), index) != cs.children.end())
+                            fail(file + ": " + cp, "pool entry " + inQuotes(id) + " is listed twice");
+                    } else if (kids[c].is_object()) {
+                        // Made for this state only: a pool entry that no other state lists.
+                        index = int(s->pool.size());
+                        s->pool.push_back(node(kids[c], file, cp, false));
+                    } else {
+                        fail(file + ": " + cp, "expected a pool id or a node, found " + typeName(kids[c]));
+                    }
+                    cs.children.push_back(index);
+                }
+            }
+            s->states.push_back(std::move(cs));
+        }
+        // Checked once the pool stopped growing (inline children are appended to it).
+        for (size_t i = 0; i < s->states.size(); ++i) {
+            std::vector<const NodeDef*> listed;
+            for (int index : s->states[i].children) listed.push_back(&s->pool[size_t(index)]);
+            checkSiblings(listed, where + ".states[" + std::to_string(i) + "]");
+        }
+        return s;
+    }
+};
+
+std::string jsonFault(const json::exception& e) {
+    std::string m = e.what();
+    // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." keeps the place.
+    if (auto p = m.find("] "); p != std::string::npos) m = m.substr(p + 2);
+    if (m.rfind("parse error ", 0) == 0) m = m.substr(12);
+    return m;
+}
+
+}  // namespace
+
+Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const std::string& assetDir) {
+    std::vector<json> docs(files.size());
+    std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> made;
+    auto artBefore = art_;
+    try {
+        Loader L{assetDir, symbols_, presets_, art_, {}, {}};
+        std::map<std::string, std::string, std::less<>> definedIn;
+        for (size_t f = 0; f < files.size(); ++f) {
+            const std::string& name = files[f].name;
+            try {
+                docs[f] = json::parse(files[f].text);
+            } catch (const json::exception& e) {
+                throw Fault{name + ": malformed JSON " + jsonFault(e)};
+            }
+            object(docs[f], name);
+            for (auto& [k, v] : docs[f].items())
+                if (k != "symbols" && k != "presets") fail(name, "unknown key " + inQuotes(k) + " (symbols, presets)");
+            if (docs[f].contains("symbols")) {
+                for (auto& [sym, body] : object(docs[f]["symbols"], name + ": symbols").items()) {
+                    std::string where = name + ": symbols." + sym;
+                    if (symbols_.count(sym)) fail(where, "symbol " + inQuotes(sym) + " is already defined in " + symbols_.find(sym)->second->file);
+                    if (auto it = definedIn.find(sym); it != definedIn.end())
+                        fail(where, "symbol " + inQuotes(sym) + " is already defined in " + it->second);
+                    definedIn[sym] = name;
+                    L.newSymbolJson[sym] = &body;
+                }
+            }
+        }
+        // Presets first: scene filters may name them, in any file.
+        for (size_t f = 0; f < files.size(); ++f) {
+            if (!docs[f].contains("presets")) continue;
+            const std::string& name = files[f].name;
+            const json& ps = list(docs[f]["presets"], name + ": presets");
+            for (size_t i = 0; i < ps.size(); ++i) {
+                std::string w = name + ": presets[" + std::to_string(i) + "]";
+                const json& p = object(ps[i], w);
+                for (auto& [k, v] : p.items())
+                    if (k != "id" && k != "name" && k != "filters") fail(w, "unknown key " + inQuotes(k) + " (id, name, filters)");
+                if (!p.contains("id")) fail(w, "a preset needs an \"id\"");
+                const std::string& id = string(p["id"], w + ".id");
+                if (p.contains("name")) string(p["name"], w + ".name");
+                if (L.preset(id)) fail(w + ".id", "preset " + inQuotes(id) + " is defined twice");
+                FilterList fl = p.contains("filters") ? L.filters(p["filters"], w + ".filters") : FilterList{};
+                L.newPresets.emplace(id, std::move(fl));
+            }
+        }
+        for (size_t f = 0; f < files.size(); ++f) {
+            if (!docs[f].contains("symbols")) continue;
+            for (auto& [sym, body] : docs[f]["symbols"].items()) made[sym] = L.symbol(sym, body, files[f].name);
+        }
+        // A symbol that contains itself, at any depth or in any state, would never finish building.
+        std::map<std::string, int, std::less<>> mark;  // 1 on the path, 2 done
+        std::function<void(const std::string&, const std::string&)> visit;
+        auto refs = [&](const SymbolDef& s, auto&& fn) {
+            std::function<void(const NodeDef&)> walk = [&](const NodeDef& d) {
+                if (!d.symbol.empty()) fn(d.symbol, d.where);
+                for (auto& c : d.children) walk(c);
+            };
+            walk(s.body);
+            for (auto& p : s.pool) walk(p);
+        };
+        visit = [&](const std::string& name, const std::string& where) {
+            auto it = made.find(name);
+            if (it == made.end()) return;  // loaded before, so already checked
+            int& m = mark[name];
+            if (m == 2) return;
+            if (m == 1) fail(where, "symbol " + inQuotes(name) + " contains itself");
+            m = 1;
+            refs(*it->second, [&](const std::string& ref, const std::string& w) { visit(ref, w); });
+            m = 2;
+        };
+        for (auto& [name, s] : made) visit(name, s->file + ": symbols." + name);
+        for (auto& [id, fl] : L.newPresets) presets_.emplace(id, std::move(fl));
+    } catch (const Fault& f) {
+        art_ = std::move(artBefore);
+        return Error{f.message};
+    }
+    for (auto& [name, s] : made) symbols_.emplace(name, std::move(s));
+    return true;
+}
+
+Result<bool> SceneLibrary::loadSceneText(const std::string& text, const std::string& fileName, const std::string& assetDir) {
+    return loadFiles({{fileName, text}}, assetDir);
+}
+
+Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) {
+    namespace fs = std::filesystem;
+    std::vector<SourceFile> files;
+    for (const char* folder : {"presets", "scenes"}) {
+        fs::path dir = fs::path(assetDir) / folder;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        std::vector<fs::path> found;
+        for (auto& e : fs::directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        for (auto& p : found) {
+            std::ifstream in(p, std::ios::binary);
+            std::string name = std::string(folder) + "/" + p.filename().string();
+            if (!in) return Error{name + ": cannot open the file"};
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            files.push_back({p.filename().string(), ss.str()});
+        }
+    }
+    if (files.empty()) return Error{assetDir + ": no scene files in scenes/ or presets/"};
+    return loadFiles(files, assetDir);
+}
+
+const SymbolDef* SceneLibrary::symbol(std::string_view name) const {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : it->second.get();
+}
+
+const FilterList* SceneLibrary::preset(std::string_view id) const {
+    auto it = presets_.find(id);
+    return it == presets_.end() ? nullptr : &it->second;
+}
+
+void SceneLibrary::registerController(std::string symbolName, ControllerFactory factory) {
+    controllers_[std::move(symbolName)] = std::move(factory);
+}
+
+namespace {
+
+void applyCommon(Node& n, const NodeDef& d) {
+    if (!d.name.empty()) n.setName(d.name);
+    if (d.x || d.y) n.setPosition(d.x.value_or(n.x()), d.y.value_or(n.y()));
+    if (d.scaleX || d.scaleY) n.setScale(d.scaleX.value_or(n.scaleX()), d.scaleY.value_or(n.scaleY()));
+    if (d.rotation) n.setRotation(*d.rotation);
+    if (d.alpha) n.setAlpha(*d.alpha);
+    if (d.visible) n.setVisible(*d.visible);
+    if (d.mouseEnabled) n.setMouseEnabled(*d.mouseEnabled);
+    if (d.mouseChildren) n.setMouseChildren(*d.mouseChildren);
+    if (d.blend) n.setBlendMode(*d.blend);
+    if (d.filters) n.setFilters(*d.filters);
+}
+
+}  // namespace
+
+void SceneLibrary::addChildren(Node& parent, const std::vector<NodeDef>& defs) {
+    size_t first = parent.numChildren();
+    for (auto& c : defs)
+        if (auto n = build(c)) parent.addChild(std::move(n));
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].mask.empty()) continue;
+        Node* n = parent.childAt(first + i);
+        Node* m = nullptr;
+        for (size_t k = first; k < parent.numChildren(); ++k)
+            if (parent.childAt(k)->name() == defs[i].mask) m = parent.childAt(k);
+        if (n && m) n->setMask(m);
+    }
+}
+
+std::unique_ptr<Node> SceneLibrary::buildPlain(const NodeDef& d) {
+    std::unique_ptr<Node> n;
+    switch (d.kind) {
+        case Node::Kind::Picture: {
+            auto p = std::make_unique<PictureNode>(d.art);
+            if (d.art && (d.width > 0 || d.height > 0) && d.art->width() > 0 && d.art->height() > 0) {
+                // One given side keeps the art's proportions.
+                double sx = d.width > 0 ? d.width / d.art->width() : 0;
+                double sy = d.height > 0 ? d.height / d.art->height() : 0;
+                p->setScale(sx > 0 ? sx : sy, sy > 0 ? sy : sx);
+            }
+            n = std::move(p);
+            break;
+        }
+        case Node::Kind::Text: {
+            auto t = std::make_unique<TextField>();
+            t->setBox(d.width, d.height);
+            t->setStyle(d.textStyle);
+            t->setText(d.text);
+            n = std::move(t);
+            break;
+        }
+        case Node::Kind::Shape: {
+            auto s = std::make_unique<ShapeNode>();
+            s->setSize(d.width, d.height);
+            s->setStyle(d.shape);
+            n = std::move(s);
+            break;
+        }
+        default: n = std::make_unique<Node>(); break;
+    }
+    applyCommon(*n, d);
+    addChildren(*n, d.children);
+    return n;
+}
+
+std::unique_ptr<Node> SceneLibrary::buildSymbol(const std::shared_ptr<const SymbolDef>& sym) {
+    std::unique_ptr<Node> n;
+    if (sym->isClip) {
+        n = std::make_unique<Clip>(sym, this);
+        applyCommon(*n, sym->body);
+    } else {
+        n = buildPlain(sym->body);
+    }
+    n->setSymbol(sym->name);
+    return n;
+}
+
+std::unique_ptr<Node> SceneLibrary::build(const NodeDef& d) {
+    if (d.symbol.empty()) return buildPlain(d);
+    auto it = symbols_.find(d.symbol);
+    if (it == symbols_.end()) return nullptr;
+    auto n = buildSymbol(it->second);
+    applyCommon(*n, d);
+    addChildren(*n, d.children);
+    return n;
+}
+
+std::unique_ptr<Node> SceneLibrary::instantiate(std::string_view symbolName) {
+    auto it = symbols_.find(symbolName);
+    if (it == symbols_.end()) return nullptr;
+    auto n = buildSymbol(it->second);
+    if (n->name().empty()) n->setName(std::string(symbolName));
+    finish(*n);
+    return n;
+}
+
+void SceneLibrary::finish(Node& subtreeRoot) {
+    // The subtree as it is now, children before parents; what set-ups add or destroy is not
+    // visited again (nested clips finish their own new children).
+    std::vector<WeakNode> order;
+    auto walk = [&](auto& self, Node& n) -> void {
+        for (auto& c : n.children()) self(self, *c);
+        order.push_back(n.weak());
+    };
+    walk(walk, subtreeRoot);
+    for (WeakNode& w : order) {
+        Node* n = w.get();
+        if (!n || n->symbol().empty() || n->controller()) continue;
+        auto f = controllers_.find(n->symbol());
+        if (f == controllers_.end() || !f->second) continue;
+        n->setController(f->second(*n));
+        if (Controller* c = n->controller()) c->setup();
+    }
+    for (WeakNode& w : order) {
+        Node* n = w.get();
+        if (!n || n->kind() != Node::Kind::Clip) continue;
+        auto* clip = static_cast<Clip*>(n);
+        if (clip->started_) continue;
+        clip->started_ = true;
+        if (clip->currentState() == 1) clip->runScript(1);
+    }
+}
+
+}  // namespace tinta
