@@ -130,7 +130,7 @@ public:
 
     bool listeningToGallery() const { return browsing_; }
     bool listeningToDecoder() const { return decodeRequest_ != nullptr; }
-    bool listeningForSave() const { return !addRequests_.empty(); }
+    bool listeningForSave() const { return savingListened_; }
 
 private:
     void placeIn(const HolderRule& rule, Node& holder);
@@ -150,7 +150,10 @@ private:
     bool browsing_ = false;
     device::RequestPtr pickRequest_;
     device::RequestPtr decodeRequest_;
+    // Every add stays requested until the flow goes (a second save adds a second image); the
+    // first completion ends the listening for all of them.
     std::vector<device::RequestPtr> addRequests_;
+    bool savingListened_ = false;
     std::vector<Connection> connections_;
 };
 

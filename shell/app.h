@@ -20,7 +20,12 @@ public:
     App& operator=(const App&) = delete;
 
 private:
-    App() = default;
+    struct Token {};
+
+public:
+    explicit App(Token) {}
+
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

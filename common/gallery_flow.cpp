@@ -1,0 +1,212 @@
+#include "common/gallery_flow.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace tinta::app {
+
+void resizeMe(Node& node, double boxWidth, double boxHeight, bool keepAspect) {
+    if (boxHeight == 0) boxHeight = boxWidth;
+    Rect content = node.contentBounds();
+    if (content.w <= 0 || content.h <= 0) return;  // nothing to fit: a scale would be infinite
+    double sx = boxWidth / content.w;
+    double sy = boxHeight / content.h;
+    if (keepAspect) {
+        if (sx < sy)
+            sy = sx;
+        else
+            sx = sy;
+    }
+    node.setScale(sx, sy);
+}
+
+GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, GalleryFlowHooks hooks)
+    : ctx_(ctx), view_(view), row_(std::move(row)), hooks_(std::move(hooks)) {
+    if (!row_.statusText.empty()) status_ = &needIn<TextField>(view_, row_.statusText);
+    if (!row_.indicator.empty()) indicator_ = &needIn(view_, row_.indicator);
+    if (!row_.badge.empty()) badge_ = &needIn(view_, row_.badge);
+}
+
+GalleryFlow::~GalleryFlow() = default;
+
+void GalleryFlow::setup() {
+    makePhotoNode();
+    wireButtons();
+    wireBadge();
+    init();
+}
+
+void GalleryFlow::makePhotoNode() {
+    ownedPhotoNode_ = std::make_unique<Node>();
+    ownedPhotoNode_->setName(row_.photoNodeName);
+    photoNode_ = ownedPhotoNode_.get();
+}
+
+void GalleryFlow::wireButtons() {
+    if (!row_.searchButton.empty())
+        connections_.push_back(needIn(view_, row_.searchButton).on(EventType::Tap, [this](Event&) { onSearch(); }));
+    if (!row_.saveButton.empty() && row_.canSave)
+        connections_.push_back(needIn(view_, row_.saveButton).on(EventType::Tap, [this](Event&) { saveImg(); }));
+}
+
+void GalleryFlow::wireBadge() {
+    if (badge_) connections_.push_back(badge_->on(EventType::Tap, [this](Event&) { quitarSalvo(); }));
+}
+
+void GalleryFlow::init() {
+    auto& gallery = ctx_.device.gallery();
+    if (!gallery.canPick() || !gallery.canAdd()) showStatus(row_.supportMessage);
+}
+
+void GalleryFlow::showStatus(const std::string& text) {
+    if (status_) status_->setText(text);
+}
+
+void GalleryFlow::onSearch() {
+    switch (row_.firstStep) {
+        case GalleryFlowRow::FirstStep::None: break;
+        case GalleryFlowRow::FirstStep::ShowText: showStatus(row_.firstStepText); break;
+        case GalleryFlowRow::FirstStep::ClearStatus: showStatus(""); break;
+        case GalleryFlowRow::FirstStep::RemovePhotoAndClear:
+            if (photoNode_) photoNode_->removeAllChildren();
+            showStatus("");
+            break;
+    }
+    addBrowseListeners();
+    pickRequest_ = ctx_.device.gallery().pick([this](const device::PickResult& r) {
+        if (!browsing_) return;
+        switch (r.kind) {
+            case device::PickResult::Kind::Selected: onImgSelect(r.item); break;
+            case device::PickResult::Kind::Cancelled: onCancel(); break;
+            case device::PickResult::Kind::Error:
+                if (row_.listenForErrors) onError(r.error);
+                break;
+        }
+    });
+}
+
+void GalleryFlow::addBrowseListeners() { browsing_ = true; }
+void GalleryFlow::removeBrowseListeners() { browsing_ = false; }
+
+void GalleryFlow::onCancel() {
+    if (!row_.cancelText.empty()) showStatus(row_.cancelText);
+    removeBrowseListeners();
+}
+
+// The row's fixed text; the cause is for the device's own reporting, never shown.
+void GalleryFlow::onError(const std::string&) { showStatus(row_.errorText); }
+
+void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
+    removeBrowseListeners();
+    // A new request per pick: replacing the old one drops it, so an earlier pick that is still
+    // decoding never arrives.
+    decodeRequest_ = ctx_.device.decoder().load(item, [this](const device::DecodeResult& r) {
+        if (r.ok())
+            onImageLoaded(r.image);
+        else if (row_.listenForErrors)
+            onError(r.error);
+    });
+}
+
+BitmapNode* GalleryFlow::photoBitmap() const {
+    return photoNode_ ? dynamic_cast<BitmapNode*>(photoNode_->childAt(0)) : nullptr;
+}
+
+std::unique_ptr<Node> GalleryFlow::detachPhotoNode() {
+    if (ownedPhotoNode_) return std::move(ownedPhotoNode_);
+    return photoNode_->parent()->removeChild(photoNode_);
+}
+
+void GalleryFlow::placeIn(const HolderRule& rule, Node& holder) {
+    for (int i = 0; i < rule.emptyFirstChildren && holder.numChildren() > 0; ++i) {
+        std::unique_ptr<Node> first = holder.removeChildAt(0);
+        if (first.get() == photoNode_) ownedPhotoNode_ = std::move(first);  // put back below
+    }
+    if (rule.content == HolderRule::Content::PhotoNode)
+        holder.addChild(detachPhotoNode());
+    else
+        holder.addChild(std::make_unique<BitmapNode>(photo_));
+}
+
+void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
+    if (!photo) return;
+    photo_ = photo;
+    portrait_ = photo->height() > photo->width();
+
+    bool usesPhotoNode = false;
+    for (const HolderRule& r : row_.holders) usesPhotoNode |= r.content == HolderRule::Content::PhotoNode;
+    if (usesPhotoNode && photoNode_) {
+        photoNode_->removeAllChildren();
+        photoNode_->addChild(std::make_unique<BitmapNode>(photo_));
+    }
+
+    for (const HolderRule& rule : row_.holders) {
+        Node& holder = needIn(view_, rule.holder);
+        bool applies = rule.when == HolderRule::When::Always ||
+                       (rule.when == HolderRule::When::Portrait) == portrait_;
+        if (rule.when != HolderRule::When::Always) holder.setVisible(applies);
+        if (!applies) continue;
+        placeIn(rule, holder);
+        double w = rule.boxWidth, h = rule.boxHeight;
+        if (rule.wideBox) {
+            Rect filled = holder.contentBounds();
+            if (filled.w > filled.h) std::tie(w, h) = *rule.wideBox;
+        }
+        resizeMe(holder, w, h);
+    }
+
+    if (hooks_.placeThumbnails) hooks_.placeThumbnails(photo_);
+    decodeRequest_.reset();
+    if (row_.lastStep == GalleryFlowRow::LastStep::ClearStatus)
+        showStatus("");
+    else if (!row_.searchButton.empty())
+        needIn(view_, row_.searchButton).setVisible(false);
+}
+
+void GalleryFlow::saveImg() {
+    Node* source = row_.sourceNode.empty() ? photoNode_ : &needIn(view_, row_.sourceNode);
+    int w = 0, h = 0;
+    if (row_.saveSize) {
+        std::tie(w, h) = *row_.saveSize;
+    } else if (source) {
+        Rect own = source->contentBounds();
+        w = int(std::lround(own.w));
+        h = int(std::lround(own.h));
+    }
+    // An own-size save with no photo shown would hand the gallery an image of no pixels.
+    if (!source || w <= 0 || h <= 0) {
+        showStatus(row_.nothingToSaveText);
+        return;
+    }
+    if (indicator_) indicator_->setVisible(true);
+    showStatus(row_.savingText);
+    std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
+    if (!image) {  // beyond what the device can hold
+        if (indicator_) indicator_->setVisible(false);
+        showStatus(row_.notSavedText);
+        return;
+    }
+    savingListened_ = true;
+    addRequests_.push_back(ctx_.device.gallery().add(std::move(image), [this](const device::AddResult& r) {
+        if (savingListened_) onSave(r);
+    }));
+}
+
+void GalleryFlow::onSave(const device::AddResult& result) {
+    if (result.ok) {
+        if (badge_) badge_->setVisible(true);
+        if (indicator_) indicator_->setVisible(false);
+        showStatus(row_.doneText);
+    } else {
+        // The gallery refused the image: end the saving state instead of leaving it up.
+        if (indicator_) indicator_->setVisible(false);
+        showStatus(row_.notSavedText);
+    }
+    savingListened_ = false;
+}
+
+void GalleryFlow::quitarSalvo() {
+    if (badge_) badge_->setVisible(false);
+}
+
+}  // namespace tinta::app

@@ -1,0 +1,137 @@
+#include "screens/manual_adjust.h"
+
+#include <cmath>
+#include <string>
+
+namespace tinta::app {
+namespace {
+
+// AppRoot's value of each slider, in slider order.
+constexpr double AppRoot::*kValues[4] = {&AppRoot::SATURA, &AppRoot::BRILLO, &AppRoot::CONTRASTE, &AppRoot::HUE};
+
+AppRoot& rootOf(AppContext& ctx) {
+    if (!ctx.root) failMissingNode(ctx.stage.root(), "AppRoot", "the AppRoot controller");
+    return *ctx.root;
+}
+
+}  // namespace
+
+GalleryFlowRow ManualAdjust::flowRow() {
+    GalleryFlowRow row;
+    row.searchButton = "btnSearch";
+    row.saveButton = "btnSave";
+    row.statusText = "infoBox";
+    row.indicator = "guardando3";
+    row.badge = "salvo3";
+    row.photoNodeName = "container";
+    row.supportMessage = "Camera or saving not supported.";
+    row.firstStep = GalleryFlowRow::FirstStep::ShowText;
+    row.firstStepText = "Manual Adjust";
+    row.errorText = "Gallery error. You can only load from Gallery.";
+    HolderRule portrait, other;
+    portrait.holder = "VERT1/CONTENEDORP";
+    portrait.boxWidth = portrait.boxHeight = 525;
+    portrait.when = HolderRule::When::Portrait;
+    other.holder = "CONTENEDORL";
+    other.boxWidth = other.boxHeight = 437;
+    other.when = HolderRule::When::NotPortrait;
+    row.holders = {portrait, other};
+    row.lastStep = GalleryFlowRow::LastStep::ClearStatus;
+    row.savingText = "Saving...";
+    row.doneText = "Image Saved!!!";
+    return row;
+}
+
+int ManualAdjust::sliderValue(double knobX) {
+    // The order of operations is part of the mapping: it decides where each value starts.
+    return int(std::ceil((knobX - kCentre) / kSpan * 100 * 2));
+}
+
+ManualAdjust::ManualAdjust(AppContext& ctx, Node& view) : ctx_(ctx), root_(rootOf(ctx)), view_(view) {
+    for (int i = 0; i < 4; ++i) {
+        std::string name = "mySlider" + std::to_string(i + 1);
+        sliders_[i] = needIn(view_, name).controllerAs<barraNueva>();
+        if (!sliders_[i]) failMissingNode(view_, name, "a barraNueva slider");
+    }
+    flow_ = std::make_unique<GalleryFlow>(ctx_, view_, flowRow());
+
+    // 1. A fresh adjustment and an empty matrix.
+    colorFilter = ColorAdjustment{};
+    mMatrix = {};
+    // 2. The per-tick update; keyed, so it can never run twice per tick.
+    connections_.push_back(view_.on(EventType::Tick, this, &ManualAdjust::onEnterFrame));
+    // 3. Controls.
+    flow_->wireButtons();
+    struct Wiring {
+        const char* button;
+        EventType trigger;
+        void (ManualAdjust::*handler)(Event&);
+    };
+    static constexpr Wiring kControls[] = {
+        {"b_reset1", EventType::Tap, &ManualAdjust::freset1},
+        {"b_reset2", EventType::Tap, &ManualAdjust::freset2},
+        {"b_reset3", EventType::Tap, &ManualAdjust::freset3},
+        {"b_reset4", EventType::Press, &ManualAdjust::freset4},  // acts at the touch
+        {"b8", EventType::Tap, &ManualAdjust::fb8},
+        {"b_retorno", EventType::Tap, &ManualAdjust::fretorno1},
+    };
+    for (const Wiring& w : kControls) connections_.push_back(needIn(view_, w.button).on(w.trigger, this, w.handler));
+    // 4. Nothing sets the alignment back: it holds for the rest of the run.
+    ctx_.device.system().setStageAlign(device::StageAlign::TopLeft);
+    // 5., 6., 7.
+    flow_->makePhotoNode();
+    flow_->init();
+    if (Node* badge = flow_->badge()) connections_.push_back(badge->on(EventType::Tap, this, &ManualAdjust::quitarSalvo3));
+}
+
+ManualAdjust::~ManualAdjust() = default;
+
+void ManualAdjust::onEnterFrame(Event&) {
+    for (int i = 0; i < 4; ++i) root_.*kValues[i] = sliderValue(sliders_[i]->knob().x());
+    adjustColors();
+}
+
+void ManualAdjust::adjustColors() {
+    colorFilter.setSaturation(root_.SATURA);
+    colorFilter.setBrightness(root_.BRILLO);
+    colorFilter.setContrast(root_.CONTRASTE);
+    colorFilter.setHue(root_.HUE);
+    mMatrix = colorFilter.matrix();
+    mColorMatrix = ColorMatrixFilter{mMatrix};
+    // Replacing the list in one step ends where "remove every filter, then add the new one"
+    // does, and an unchanged list costs the renderer nothing on the ticks where no knob moved.
+    flow_->photoNode().setFilters({mColorMatrix});
+}
+
+void ManualAdjust::resetSlider(int i) {
+    flow_->photoNode().clearFilters();
+    root_.*kValues[i] = 0;
+    sliders_[i]->knob().setX(kCentre);
+    adjustColors();
+}
+
+void ManualAdjust::centreAll() {
+    for (int i = 0; i < 4; ++i) {
+        root_.*kValues[i] = 0;
+        sliders_[i]->knob().setX(kCentre);
+    }
+}
+
+void ManualAdjust::freset1(Event&) { resetSlider(0); }
+void ManualAdjust::freset2(Event&) { resetSlider(1); }
+void ManualAdjust::freset3(Event&) { resetSlider(2); }
+void ManualAdjust::freset4(Event&) { resetSlider(3); }
+
+// No apply of its own: the next tick brings the neutral matrix.
+void ManualAdjust::fb8(Event&) { centreAll(); }
+
+void ManualAdjust::fretorno1(Event&) {
+    flow_->photoNode().clearFilters();
+    centreAll();
+    adjustColors();
+    root_.showMainMenu();  // destroys this screen: nothing may follow
+}
+
+void ManualAdjust::quitarSalvo3(Event&) { flow_->quitarSalvo(); }
+
+}  // namespace tinta::app

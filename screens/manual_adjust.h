@@ -1,0 +1,59 @@
+#pragma once
+#include <array>
+#include <memory>
+
+#include "common/gallery_flow.h"
+#include "engine/filters.h"
+#include "screens/barra_nueva.h"
+#include "screens/color_adjustment.h"
+#include "shell/app_root.h"
+
+namespace tinta::app {
+
+// The manual-adjust screen, hosted by AppRoot in its state "ajustemanual": four barraNueva
+// sliders for AppRoot's SATURA, BRILLO, CONTRASTE and HUE, polled every tick and applied to
+// the photo node `container` as one colour matrix; resets; the gallery flow without suffix.
+class ManualAdjust : public HostedScreen {
+public:
+    static constexpr double kCentre = 425;  // knob position of the value 0
+    static constexpr double kSpan = 850;    // knob travel of the full range
+
+    // The screen's set-up, in its order.
+    ManualAdjust(AppContext& ctx, Node& view);
+    ~ManualAdjust() override;
+
+    // Knob position to value: (pos - 425) / 850 * 100 * 2, rounded up to a whole number.
+    static int sliderValue(double knobX);
+    // The manual-adjust row of the gallery flow.
+    static GalleryFlowRow flowRow();
+
+    void onEnterFrame(Event&);
+    void adjustColors();
+    void freset1(Event&);
+    void freset2(Event&);
+    void freset3(Event&);
+    void freset4(Event&);
+    void fb8(Event&);
+    void fretorno1(Event&);
+    void quitarSalvo3(Event&);
+
+    GalleryFlow& flow() const { return *flow_; }
+    barraNueva& slider(int i) const { return *sliders_[i]; }
+    const ColorAdjustment::Matrix& matrix() const { return mMatrix; }
+
+private:
+    void resetSlider(int i);
+    void centreAll();
+
+    AppContext& ctx_;
+    AppRoot& root_;
+    Node& view_;
+    ColorAdjustment colorFilter;
+    ColorAdjustment::Matrix mMatrix{};
+    ColorMatrixFilter mColorMatrix;
+    std::array<barraNueva*, 4> sliders_{};
+    std::unique_ptr<GalleryFlow> flow_;
+    std::vector<Connection> connections_;
+};
+
+}  // namespace tinta::app

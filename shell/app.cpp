@@ -1,0 +1,48 @@
+#include "shell/app.h"
+
+#include "engine/renderer/renderer.h"
+#include "engine/scene/library.h"
+#include "shell/app_context.h"
+#include "shell/app_root.h"
+#include "shell/controllers.h"
+
+namespace tinta::app {
+
+struct App::Impl {
+    Impl(device::Device& device, Stage& stage) : ctx{device, stage, library, renderer} {}
+    ~Impl() {
+        // The controllers point into this object: they go first, with the tree.
+        if (rootNode) ctx.stage.root().removeChild(rootNode);
+    }
+    SceneLibrary library;
+    Renderer renderer;
+    AppContext ctx;
+    Node* rootNode = nullptr;
+};
+
+Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, const std::string& assetDir) {
+    auto app = std::make_unique<App>(Token{});
+    app->impl_ = std::make_unique<Impl>(device, stage);
+    Impl& impl = *app->impl_;
+
+    Result<bool> loaded = impl.library.loadAssets(assetDir);
+    if (!loaded) return loaded.error();
+
+    AppContext& ctx = impl.ctx;
+    impl.library.registerController("AppRoot", [&ctx](Node& node) {
+        auto root = std::make_unique<AppRoot>(node, ctx);
+        ctx.root = root.get();
+        return std::unique_ptr<Controller>(std::move(root));
+    });
+    for (const SymbolController& c : symbolControllers())
+        impl.library.registerController(std::string(c.symbol), [&ctx, make = c.make](Node& node) { return make(node, ctx); });
+
+    std::unique_ptr<Node> root = impl.library.instantiate("AppRoot");
+    if (!root) return Error{assetDir + "/scenes: no symbol \"AppRoot\""};
+    impl.rootNode = stage.root().addChild(std::move(root));
+    return app;
+}
+
+App::~App() = default;
+
+}  // namespace tinta::app
