@@ -4,9 +4,9 @@
 advert layer draws). Run: python3 tools/gen_ads.py"""
 import random
 
-from gen_menu_art import sparkle
 from gen_svg import (ACCENT, DUSK, FONT, GOLD, GOLD_BG, ROSE, TEXT, TEXT_2, blur_filter, crown,
-                     hill_path, landscape, linear, n, radial, rrect, shadow_filter, svg, write)
+                     hill_path, landscape, linear, n, radial, rrect, shadow_filter, sparkle, svg,
+                     write)
 
 GOLD_TEXT = [(0, "#ffe08a"), (1, "#e9ad35")]
 

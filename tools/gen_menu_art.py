@@ -8,7 +8,7 @@ import random
 from gen_icons import ICONS, STROKE
 from gen_svg import (ACCENT, AMBER, BG_BOTTOM, BG_TOP, DAY, DUSK, FONT, PANEL, ROSE, TEAL, TEXT,
                      TEXT_2, blur_filter, gold_button, hill_path, landscape, linear, n, radial,
-                     rrect, shadow_filter, svg, write)
+                     rrect, shadow_filter, sparkle, svg, write)
 
 TILE_W, TILE_H = 312, 220
 WIN_X, WIN_Y, WIN_W, WIN_H = 10, 10, 292, 148  # the illustration's window inside a tile
@@ -171,15 +171,6 @@ def art_color():
     art += f'<circle cx="{px}" cy="{py}" r="7" fill="#f4f3f7" stroke="#6e7080" stroke-width="2"/>\n'
     art += f'<circle cx="{px}" cy="{py}" r="2" fill="#6e7080"/>\n'
     return defs, art
-
-
-def sparkle(cx, cy, r, fill="#ffffff"):
-    k = r * 0.16
-    d = (f"M{n(cx)} {n(cy - r)} C{n(cx + k)} {n(cy - k)} {n(cx + k)} {n(cy - k)} {n(cx + r)} {n(cy)} "
-         f"C{n(cx + k)} {n(cy + k)} {n(cx + k)} {n(cy + k)} {n(cx)} {n(cy + r)} "
-         f"C{n(cx - k)} {n(cy + k)} {n(cx - k)} {n(cy + k)} {n(cx - r)} {n(cy)} "
-         f"C{n(cx - k)} {n(cy - k)} {n(cx - k)} {n(cy - k)} {n(cx)} {n(cy - r)} Z")
-    return f'<path d="{d}" fill="{fill}"/>\n'
 
 
 def art_special():
@@ -366,6 +357,13 @@ TILES = [
 
 def pro_badge():
     defs, body = gold_button(312, 96, 38, 46, 5)
+    # A slanted sheen and two glints make the badge read as the menu's treat.
+    defs += '<clipPath id="badge"><rect x="1" y="1" width="310" height="94" rx="20"/></clipPath>\n'
+    defs += linear("gleam", [(0, "#ffffff", 0), (0.5, "#fff3c9", 0.16), (1, "#ffffff", 0)], x1=0, y1=0, x2=1, y2=0)
+    body += ('<g clip-path="url(#badge)"><rect x="-40" y="-20" width="70" height="140" '
+             'transform="skewX(-24) translate(250 0)" fill="url(#gleam)"/></g>\n')
+    body += sparkle(270, 26, 8, "#ffe08a") + sparkle(286, 44, 4.5, "#ffe08a")
+    body += f'<g fill-opacity="0.7">{sparkle(40, 70, 4, "#ffe08a")}</g>\n'
     return svg(312, 96, body, defs)
 
 

@@ -213,6 +213,15 @@ def gold_button(w, h, label_size, crown_size, spacing, sheen_id="sheen"):
     return defs, body
 
 
+def sparkle(cx, cy, r, fill="#ffffff"):
+    k = r * 0.16
+    d = (f"M{n(cx)} {n(cy - r)} C{n(cx + k)} {n(cy - k)} {n(cx + k)} {n(cy - k)} {n(cx + r)} {n(cy)} "
+         f"C{n(cx + k)} {n(cy + k)} {n(cx + k)} {n(cy + k)} {n(cx)} {n(cy + r)} "
+         f"C{n(cx - k)} {n(cy + k)} {n(cx - k)} {n(cy + k)} {n(cx - r)} {n(cy)} "
+         f"C{n(cx - k)} {n(cy - k)} {n(cx - k)} {n(cy - k)} {n(cx)} {n(cy - r)} Z")
+    return f'<path d="{d}" fill="{fill}"/>\n'
+
+
 # Palettes for the little illustrated photos used across the menu and adverts.
 DUSK = dict(sky0="#3a2f5c", sky1="#f08a6a", sun="#ffd58a", h1="#8a5a7e", h2="#5a3d66", h3="#2f2446")
 DAY = dict(sky0="#5fa8e8", sky1="#cfe9f7", sun="#fff3c4", h1="#8fc7a0", h2="#4f9e78", h3="#2f6e5a")

@@ -40,11 +40,11 @@ def slider_track():
     for i in range(21):
         x = x0 + (x1 - x0) * i / 20
         if i in (0, 10, 20):
-            length, op, width = 9, 0.55, 3
+            length, op, width = 9, 0.6, 3
         elif i in (5, 15):
-            length, op, width = 6, 0.32, 2
+            length, op, width = 6, 0.4, 3
         else:
-            length, op, width = 4, 0.16, 2
+            length, op, width = 4, 0.22, 2.5
         for y_edge, sign in ((cy - 10, -1), (cy + 10, 1)):
             y2 = y_edge + sign * length
             body += (f'<line x1="{n(x)}" y1="{n(y_edge)}" x2="{n(x)}" y2="{n(y2)}" stroke="#ffffff" '
