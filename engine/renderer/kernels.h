@@ -3,6 +3,7 @@
 // tests compare against; the unqualified entry points dispatch at run time to the best vector
 // version for this processor (AVX2, SSE4.1, else scalar). All surfaces are premultiplied ARGB32.
 #include <cstdint>
+#include <string_view>
 
 #include "engine/blend_mode.h"
 #include "engine/filters.h"
@@ -10,6 +11,14 @@
 #include "engine/renderer/surface.h"
 
 namespace tinta::kernels {
+
+// Instruction sets the kernels are built for. The best one this processor has is chosen at the
+// first call; tests and benchmarks may switch to another to compare them.
+enum class Isa { Scalar, Sse41, Avx2 };
+Isa activeIsa();
+bool isaSupported(Isa isa);
+bool setActiveIsa(Isa isa);  // false (and no change) if this processor lacks it
+std::string_view isaName(Isa isa);
 
 // In place: unpremultiply, apply the 4x5 matrix (offsets in 0..255 units), clamp, premultiply.
 void colorMatrix(SurfaceView s, const ColorMatrixFilter& f);

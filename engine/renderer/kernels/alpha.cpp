@@ -1,0 +1,76 @@
+// Multiplying a layer's alpha. Below 1 every premultiplied channel scales by the factor; above
+// 1 alpha grows (up to opaque) and colour grows with it, keeping colour / alpha unchanged, so
+// soft edges become solid without changing their hue.
+#include "engine/renderer/kernels/rows.h"
+
+#if !defined(TINTA_KERNELS_ISA)
+#include <algorithm>
+#include <cmath>
+
+#include "engine/renderer/kernels.h"
+
+namespace tinta::kernels {
+namespace scalar {
+
+void multiplyAlphaRow(uint32_t* px, int n, float f) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t p = px[i];
+        float c[4] = {float(p & 255), float((p >> 8) & 255), float((p >> 16) & 255), float(p >> 24)};
+        uint32_t out[4];
+        if (f <= 1.0f) {
+            for (int k = 0; k < 4; ++k) out[k] = uint32_t(std::nearbyint(c[k] * f));
+        } else {
+            float a = std::min(std::nearbyint(c[3] * f), 255.0f);
+            float k = c[3] > 0 ? a / c[3] : 0.0f;
+            for (int j = 0; j < 3; ++j) out[j] = uint32_t(std::min(std::nearbyint(c[j] * k), a));
+            out[3] = uint32_t(a);
+        }
+        px[i] = out[0] | (out[1] << 8) | (out[2] << 16) | (out[3] << 24);
+    }
+}
+
+}  // namespace scalar
+
+namespace {
+void run(const detail::RowTable& rows, SurfaceView s, double factor) {
+    if (factor == 1.0) return;
+    // Beyond 255 every visible pixel is opaque already.
+    float f = float(std::clamp(factor, 0.0, 256.0));
+    for (int y = 0; y < s.height; ++y) rows.multiplyAlpha(s.row(y), s.width, f);
+}
+}  // namespace
+
+void scalar::multiplyAlpha(SurfaceView s, double factor) { run(detail::scalarRows(), s, factor); }
+void multiplyAlpha(SurfaceView s, double factor) { run(detail::activeRows(), s, factor); }
+
+}  // namespace tinta::kernels
+
+#else
+#include "engine/renderer/kernels/simd.h"
+
+namespace tinta::kernels::TINTA_KERNELS_ISA {
+
+void multiplyAlphaRow(uint32_t* px, int n, float factor) {
+    using namespace simd;
+    const F f = setf(factor), opaque = setf(255.0f);
+    const bool grow = factor > 1.0f;
+    auto round = [](F v) { return toFloat(toInt(v)); };
+    auto block = [&](I p) {
+        Channels c = split(p);
+        if (!grow) return join(mulf(c.b, f), mulf(c.g, f), mulf(c.r, f), mulf(c.a, f));
+        F a = minf(round(mulf(c.a, f)), opaque);
+        F k = selectPositive(c.a, divf(a, c.a));
+        return join(minf(round(mulf(c.b, k)), a), minf(round(mulf(c.g, k)), a), minf(round(mulf(c.r, k)), a), a);
+    };
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i)));
+    if (i < n) {
+        uint32_t tmp[kPixels] = {};
+        for (int j = 0; j < n - i; ++j) tmp[j] = px[i + j];
+        store(tmp, block(load(tmp)));
+        for (int j = 0; j < n - i; ++j) px[i + j] = tmp[j];
+    }
+}
+
+}  // namespace tinta::kernels::TINTA_KERNELS_ISA
+#endif

@@ -1,0 +1,55 @@
+// Masking: every channel of a pixel times the mask pixel's alpha.
+#include "engine/renderer/kernels/rows.h"
+
+#if !defined(TINTA_KERNELS_ISA)
+#include <algorithm>
+
+#include "engine/renderer/kernels.h"
+
+namespace tinta::kernels {
+namespace scalar {
+
+void maskRow(uint32_t* px, const uint32_t* mask, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t m = mask[i] >> 24, p = px[i], out = 0;
+        for (int sh = 0; sh < 32; sh += 8) out |= detail::div255(((p >> sh) & 255) * m) << sh;
+        px[i] = out;
+    }
+}
+
+}  // namespace scalar
+
+namespace {
+void run(const detail::RowTable& rows, SurfaceView s, ConstSurfaceView mask) {
+    int w = std::min(s.width, mask.width), h = std::min(s.height, mask.height);
+    for (int y = 0; y < h; ++y) rows.mask(s.row(y), mask.row(y), w);
+}
+}  // namespace
+
+void scalar::applyMask(SurfaceView s, ConstSurfaceView mask) { run(detail::scalarRows(), s, mask); }
+void applyMask(SurfaceView s, ConstSurfaceView mask) { run(detail::activeRows(), s, mask); }
+
+}  // namespace tinta::kernels
+
+#else
+#include "engine/renderer/kernels/simd.h"
+
+namespace tinta::kernels::TINTA_KERNELS_ISA {
+
+void maskRow(uint32_t* px, const uint32_t* mask, int n) {
+    using namespace simd;
+    auto block = [](I p, I m) {
+        return pack16(div255(mul16(lo8(p), alphas16(lo8(m)))), div255(mul16(hi8(p), alphas16(hi8(m)))));
+    };
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i), load(mask + i)));
+    if (i < n) {
+        uint32_t p[kPixels] = {}, m[kPixels] = {};
+        for (int j = 0; j < n - i; ++j) p[j] = px[i + j], m[j] = mask[i + j];
+        store(p, block(load(p), load(m)));
+        for (int j = 0; j < n - i; ++j) px[i + j] = p[j];
+    }
+}
+
+}  // namespace tinta::kernels::TINTA_KERNELS_ISA
+#endif

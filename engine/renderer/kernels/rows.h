@@ -1,0 +1,94 @@
+#pragma once
+// Per-row functions behind the kernels. Each kernel file defines its row function once per
+// instruction set: the scalar reference (namespace `scalar`) and the vector versions built from
+// the same source with different compiler flags (namespaces `sse41`, `avx2`). The surface-level
+// entry points in kernels.h loop over rows and call the table of the active instruction set.
+//
+// Only raw pointers and plain values cross this boundary, so the vector translation units never
+// need an inline function of another header (which the linker could otherwise share with code
+// built for a plainer processor).
+#include <cstdint>
+
+#include "engine/blend_mode.h"
+
+namespace tinta::kernels::detail {
+
+// Division of a window sum by the window width as a multiply-shift on 16-bit lanes:
+// (sum + half) / width == ((sum + half) * mul) >> (16 + shift) for every sum the window can hold.
+struct BoxWindow {
+    int width = 1;         // taps
+    int left = 0;          // taps before the centre pixel; right = width - 1 - left
+    uint32_t half = 0;     // width / 2, added before dividing so the result rounds
+    uint32_t mul = 0;      // 0 when no exact 16-bit reciprocal exists (vector rows then unusable)
+    int shift = 0;
+};
+
+// Bilinear sampling state of one destination span, in 16.16 fixed point of source pixel index
+// space (a pixel's centre at its index).
+struct SampleSpan {
+    int64_t u = 0, v = 0;    // first destination pixel
+    int64_t du = 0, dv = 0;  // per destination pixel
+};
+
+struct SourceImage {
+    const uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int64_t stride = 0;  // pixels
+};
+
+}  // namespace tinta::kernels::detail
+
+#define TINTA_KERNEL_ROW_DECLARATIONS                                                                 \
+    /* m: 20 coefficients, row by row, offsets in 0..255 units */                                    \
+    void colorMatrixRow(uint32_t* px, int n, const float* m);                                        \
+    void multiplyAlphaRow(uint32_t* px, int n, float factor);                                        \
+    /* opacity in 0..255 */                                                                           \
+    void compositeRow(uint32_t* dst, const uint32_t* src, int n, ::tinta::BlendMode mode,             \
+                      uint32_t opacity);                                                              \
+    /* out gets ceil(srcWidth / 2) pixels; r1 may equal r0 */                                         \
+    void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int srcWidth);        \
+    /* in may equal out; scratch holds (n + width + 8) * 4 words */                                  \
+    void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow& w,             \
+                  uint32_t* scratch);                                                                 \
+    /* Adds row `add` to and removes row `sub` from the running column sums (either may be null), \
+       then writes the averages to `out` unless it is null. `sums` holds n * 4 words; its layout  \
+       belongs to each instruction set. */                                                          \
+    void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,   \
+                  const detail::BoxWindow& w);                                                        \
+    void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src,                          \
+                      const detail::SampleSpan& span, uint32_t opacity);                             \
+    void maskRow(uint32_t* px, const uint32_t* mask, int n);
+
+namespace tinta::kernels {
+namespace scalar {
+TINTA_KERNEL_ROW_DECLARATIONS
+}
+namespace sse41 {
+TINTA_KERNEL_ROW_DECLARATIONS
+}
+namespace avx2 {
+TINTA_KERNEL_ROW_DECLARATIONS
+}
+}  // namespace tinta::kernels
+
+namespace tinta::kernels::detail {
+
+struct RowTable {
+    decltype(&scalar::colorMatrixRow) colorMatrix;
+    decltype(&scalar::multiplyAlphaRow) multiplyAlpha;
+    decltype(&scalar::compositeRow) composite;
+    decltype(&scalar::downsampleRow) downsample;
+    decltype(&scalar::blurRowH) blurH;
+    decltype(&scalar::blurRowV) blurV;
+    decltype(&scalar::drawImageRow) drawImage;
+    decltype(&scalar::maskRow) mask;
+};
+
+const RowTable& scalarRows();
+// The table chosen for this processor (or by setActiveIsa).
+const RowTable& activeRows();
+
+// 8-bit helpers shared by the scalar rows.
+constexpr uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+}  // namespace tinta::kernels::detail

@@ -1,0 +1,146 @@
+#pragma once
+// A thin layer over SSE4.1 or AVX2 intrinsics, picked by the flags of the translation unit, so
+// each kernel's vector row is written once. Everything lives in the instruction set's own
+// namespace. Unpacking and packing work inside 128-bit lanes; an unpack followed by a pack
+// restores the original order, which is all the pixel-wise kernels need.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#if !defined(TINTA_KERNELS_ISA)
+#error "simd.h belongs to the vector translation units"
+#endif
+
+namespace tinta::kernels::TINTA_KERNELS_ISA::simd {
+
+#if defined(__AVX2__)
+using I = __m256i;
+using F = __m256;
+constexpr int kPixels = 8;
+
+inline I load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline I load16(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void store(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline void store16(uint16_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline I zero() { return _mm256_setzero_si256(); }
+inline I set16(int x) { return _mm256_set1_epi16(short(x)); }
+inline I set32(int x) { return _mm256_set1_epi32(x); }
+inline I lo8(I v) { return _mm256_unpacklo_epi8(v, zero()); }
+inline I hi8(I v) { return _mm256_unpackhi_epi8(v, zero()); }
+inline I pack16(I lo, I hi) { return _mm256_packus_epi16(lo, hi); }
+// Packs 16-bit lanes that hold pixels in memory order (lo: pixels 0-3, hi: 4-7).
+inline I pack16Ordered(I lo, I hi) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8); }
+inline I add16(I a, I b) { return _mm256_add_epi16(a, b); }
+inline I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
+inline I mul16(I a, I b) { return _mm256_mullo_epi16(a, b); }
+inline I mulhi16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+inline I srl16(I a, int n) { return _mm256_srli_epi16(a, n); }
+inline I srl16v(I a, __m128i n) { return _mm256_srl_epi16(a, n); }
+inline I sll16(I a, int n) { return _mm256_slli_epi16(a, n); }
+inline I min16(I a, I b) { return _mm256_min_epu16(a, b); }
+inline I max16(I a, I b) { return _mm256_max_epu16(a, b); }
+inline I gt16(I a, I b) { return _mm256_cmpgt_epi16(a, b); }
+inline I select(I mask, I yes, I no) { return _mm256_blendv_epi8(no, yes, mask); }
+inline I bxor(I a, I b) { return _mm256_xor_si256(a, b); }
+inline I band(I a, I b) { return _mm256_and_si256(a, b); }
+inline I bor(I a, I b) { return _mm256_or_si256(a, b); }
+inline I shuffle8(I v, I pattern) { return _mm256_shuffle_epi8(v, pattern); }
+inline I pattern(const int8_t* p16) { return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p16))); }
+inline I adds8(I a, I b) { return _mm256_adds_epu8(a, b); }
+inline I srl32(I a, int n) { return _mm256_srli_epi32(a, n); }
+inline I sll32(I a, int n) { return _mm256_slli_epi32(a, n); }
+inline I min32(I a, I b) { return _mm256_min_epi32(a, b); }
+inline F toFloat(I v) { return _mm256_cvtepi32_ps(v); }
+inline I toInt(F v) { return _mm256_cvtps_epi32(v); }  // rounds to nearest, ties to even
+inline F setf(float x) { return _mm256_set1_ps(x); }
+inline F zerof() { return _mm256_setzero_ps(); }
+inline F addf(F a, F b) { return _mm256_add_ps(a, b); }
+inline F mulf(F a, F b) { return _mm256_mul_ps(a, b); }
+inline F divf(F a, F b) { return _mm256_div_ps(a, b); }
+inline F minf(F a, F b) { return _mm256_min_ps(a, b); }
+inline F maxf(F a, F b) { return _mm256_max_ps(a, b); }
+inline F selectPositive(F test, F yes) { return _mm256_and_ps(_mm256_cmp_ps(test, zerof(), _CMP_GT_OQ), yes); }
+inline I unpacklo64(I a, I b) { return _mm256_unpacklo_epi64(a, b); }
+inline I unpackhi64(I a, I b) { return _mm256_unpackhi_epi64(a, b); }
+// Stores the pixels a pack16 of a vector with itself holds once: half a vector's worth.
+inline void storeHalf(uint32_t* p, I packed) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+}
+#else
+using I = __m128i;
+using F = __m128;
+constexpr int kPixels = 4;
+
+inline I load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline I load16(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline void store16(uint16_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline I zero() { return _mm_setzero_si128(); }
+inline I set16(int x) { return _mm_set1_epi16(short(x)); }
+inline I set32(int x) { return _mm_set1_epi32(x); }
+inline I lo8(I v) { return _mm_unpacklo_epi8(v, zero()); }
+inline I hi8(I v) { return _mm_unpackhi_epi8(v, zero()); }
+inline I pack16(I lo, I hi) { return _mm_packus_epi16(lo, hi); }
+inline I pack16Ordered(I lo, I hi) { return _mm_packus_epi16(lo, hi); }
+inline I add16(I a, I b) { return _mm_add_epi16(a, b); }
+inline I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
+inline I mul16(I a, I b) { return _mm_mullo_epi16(a, b); }
+inline I mulhi16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+inline I srl16(I a, int n) { return _mm_srli_epi16(a, n); }
+inline I srl16v(I a, __m128i n) { return _mm_srl_epi16(a, n); }
+inline I sll16(I a, int n) { return _mm_slli_epi16(a, n); }
+inline I min16(I a, I b) { return _mm_min_epu16(a, b); }
+inline I max16(I a, I b) { return _mm_max_epu16(a, b); }
+inline I gt16(I a, I b) { return _mm_cmpgt_epi16(a, b); }
+inline I select(I mask, I yes, I no) { return _mm_blendv_epi8(no, yes, mask); }
+inline I bxor(I a, I b) { return _mm_xor_si128(a, b); }
+inline I band(I a, I b) { return _mm_and_si128(a, b); }
+inline I bor(I a, I b) { return _mm_or_si128(a, b); }
+inline I shuffle8(I v, I pattern) { return _mm_shuffle_epi8(v, pattern); }
+inline I pattern(const int8_t* p16) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p16)); }
+inline I adds8(I a, I b) { return _mm_adds_epu8(a, b); }
+inline I srl32(I a, int n) { return _mm_srli_epi32(a, n); }
+inline I sll32(I a, int n) { return _mm_slli_epi32(a, n); }
+inline I min32(I a, I b) { return _mm_min_epi32(a, b); }
+inline F toFloat(I v) { return _mm_cvtepi32_ps(v); }
+inline I toInt(F v) { return _mm_cvtps_epi32(v); }
+inline F setf(float x) { return _mm_set1_ps(x); }
+inline F zerof() { return _mm_setzero_ps(); }
+inline F addf(F a, F b) { return _mm_add_ps(a, b); }
+inline F mulf(F a, F b) { return _mm_mul_ps(a, b); }
+inline F divf(F a, F b) { return _mm_div_ps(a, b); }
+inline F minf(F a, F b) { return _mm_min_ps(a, b); }
+inline F maxf(F a, F b) { return _mm_max_ps(a, b); }
+inline F selectPositive(F test, F yes) { return _mm_and_ps(_mm_cmpgt_ps(test, zerof()), yes); }
+inline I unpacklo64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
+inline I unpackhi64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
+inline void storeHalf(uint32_t* p, I packed) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed); }
+#endif
+
+// x / 255 rounded, for x up to 65025 in 16-bit lanes.
+inline I div255(I x) {
+    I t = add16(x, set16(128));
+    return srl16(add16(t, srl16(t, 8)), 8);
+}
+
+// Each pixel's alpha copied into its four 16-bit lanes (after lo8 / hi8).
+inline I alphas16(I v) {
+    static constexpr int8_t kPattern[16] = {6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15};
+    return shuffle8(v, pattern(kPattern));
+}
+
+// The four channels of each pixel as floats: B, G, R, A.
+struct Channels {
+    F b, g, r, a;
+};
+inline Channels split(I px) {
+    I m = set32(255);
+    return {toFloat(band(px, m)), toFloat(band(srl32(px, 8), m)), toFloat(band(srl32(px, 16), m)),
+            toFloat(srl32(px, 24))};
+}
+// Rounds and joins channels already within 0..255.
+inline I join(F b, F g, F r, F a) {
+    return bor(bor(toInt(b), sll32(toInt(g), 8)), bor(sll32(toInt(r), 16), sll32(toInt(a), 24)));
+}
+
+}  // namespace tinta::kernels::TINTA_KERNELS_ISA::simd
