@@ -117,7 +117,7 @@ def interstitial():
         sketch += f'<path d="{hill.split(" L")[0]}" fill="none" stroke="#3c3c44" stroke-width="2" stroke-opacity="0.75"/>'
     sketch += '<circle cx="148" cy="83" r="20.6" fill="none" stroke="#3c3c44" stroke-width="2" stroke-opacity="0.8"/>'
     night = "".join(sparkle(x, y, r) for x, y, r in ((70, 60, 16), (150, 40, 9), (170, 120, 6), (50, 150, 5)))
-    defs += linear("tone", [(0, ACCENT, 0.0), (1, "#7b3fd0", 0.42)])
+    defs += linear("tone", [(0, ACCENT, 0.0), (1, "#7b3fd0", 0.42)], user=(0, 12, 0, 248))
     tone = '<rect x="12" y="12" width="206" height="236" rx="4" fill="url(#tone)"/>'
     for pal, (cx, cy, a), over, cid in ((paper, (196, 640, -11), sketch, "p1"),
                                        (ROSE, (524, 640, 11), tone, "p3"),

@@ -20,25 +20,21 @@ def background():
     w, h = 720, 1280
     rnd = random.Random(1054)
     defs = linear("bg", [(0, BG_TOP), (1, BG_BOTTOM)])
-    defs += blur_filter("soft", 80, region=(0, 0, w, h))
-    defs += blur_filter("streak", 10, region=(0, 0, w, h))
-    defs += linear("streakFill", [(0, "#ffffff", 0), (0.5, "#ffffff", 0.09), (1, "#ffffff", 0)],
-                   x1=0, y1=0, x2=1, y2=0)
-    defs += linear("streakWarm", [(0, ACCENT, 0), (0.5, ACCENT, 0.16), (1, ACCENT, 0)],
-                   x1=0, y1=0, x2=1, y2=0)
     # A fine grain, drawn as a tile of faint specks, keeps the dark gradients from banding.
-    grain = '<pattern id="grain" width="96" height="96" patternUnits="userSpaceOnUse">'
-    for _ in range(150):
-        x, y = rnd.uniform(0, 96), rnd.uniform(0, 96)
+    grain = '<pattern id="grain" width="64" height="64" patternUnits="userSpaceOnUse">'
+    for _ in range(700):
+        x, y = rnd.randrange(64), rnd.randrange(64)
         light = rnd.random() < 0.5
         grain += (f'<rect x="{n(x)}" y="{n(y)}" width="1" height="1" fill="{"#ffffff" if light else "#000000"}" '
-                  f'fill-opacity="{n(rnd.uniform(0.025, 0.06))}"/>')
+                  f'fill-opacity="{n(rnd.uniform(0.02, 0.045))}"/>')
     grain += "</pattern>\n"
     defs += grain
 
     body = f'<rect width="{w}" height="{h}" fill="url(#bg)"/>\n'
     # Soft colour blobs: the accent at the top left behind the wordmark, violet, teal and a
-    # little amber lower down, all muted and blurred into the charcoal.
+    # little amber lower down, all muted. Each blob and streak is an ellipse filled with a
+    # radial gradient in its own bounding box, so it fades out with a near-Gaussian falloff
+    # and needs no costly blur filter.
     blobs = [
         (110, 150, 260, 190, -20, ACCENT, 0.34),
         (640, 90, 200, 150, 10, "#e0569b", 0.20),
@@ -47,19 +43,21 @@ def background():
         (520, 1090, 300, 170, 5, "#f0a04b", 0.13),
         (150, 1240, 260, 120, 0, "#6c5ce7", 0.12),
     ]
-    body += '<g filter="url(#soft)">\n'
-    for cx, cy, rx, ry, rot, colour, op in blobs:
-        body += (f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" transform="rotate({rot} {cx} {cy})" '
-                 f'fill="{colour}" fill-opacity="{n(op)}"/>\n')
-    body += "</g>\n"
-    # Light streaks: long thin diagonal bands, blurred, like light through a lens.
-    body += '<g filter="url(#streak)">\n'
-    for cx, cy, length, thick, rot, fill in [(470, 250, 900, 26, -32, "streakWarm"),
-                                              (540, 330, 800, 10, -32, "streakFill"),
-                                              (230, 1010, 760, 16, -32, "streakFill")]:
-        body += (f'<rect x="{n(cx - length / 2)}" y="{n(cy - thick / 2)}" width="{length}" height="{thick}" '
-                 f'rx="{n(thick / 2)}" transform="rotate({rot} {cx} {cy})" fill="url(#{fill})"/>\n')
-    body += "</g>\n"
+    for i, (cx, cy, rx, ry, rot, colour, op) in enumerate(blobs):
+        r = rx * 1.6
+        defs += radial(f"blob{i}", [(0, colour, op), (0.3, colour, op * 0.8), (0.6, colour, op * 0.35),
+                                    (0.82, colour, op * 0.1), (1, colour, 0)], cx=0, cy=0, r=r, user=True)
+        body += (f'<circle r="{n(r)}" transform="translate({cx} {cy}) rotate({rot}) scale(1 {n(ry / rx)})" '
+                 f'fill="url(#blob{i})"/>\n')
+    # Light streaks: long thin diagonal glows, like light through a lens.
+    for i, (cx, cy, length, thick, colour, op) in enumerate([(470, 250, 1000, 40, ACCENT, 0.22),
+                                                             (540, 330, 900, 18, "#ffffff", 0.10),
+                                                             (230, 1010, 860, 26, "#ffffff", 0.08)]):
+        r = length / 2
+        defs += radial(f"streak{i}", [(0, colour, op), (0.45, colour, op * 0.5), (1, colour, 0)],
+                       cx=0, cy=0, r=r, user=True)
+        body += (f'<circle r="{n(r)}" transform="translate({cx} {cy}) rotate(-32) scale(1 {n(thick / length)})" '
+                 f'fill="url(#streak{i})"/>\n')
     body += f'<rect width="{w}" height="{h}" fill="url(#grain)"/>\n'
     return svg(w, h, body, defs)
 
@@ -160,7 +158,7 @@ def art_color():
                ("#c263d8", "#dea0ec")]
     px, py = 146, 128
     for i, (base, light) in enumerate(colours):
-        defs += linear(f"sw{i}", [(0, light), (0.8, base)])
+        defs += linear(f"sw{i}", [(0, light), (0.8, base)], user=(0, py - 112, 0, py + 14))
         angle = -57 + i * 19
         art += (f'<g transform="rotate({n(angle)} {px} {py})" filter="url(#chip)">'
                 f'<rect x="{px - 20}" y="{py - 112}" width="40" height="126" rx="9" fill="url(#sw{i})"/>'
@@ -180,7 +178,7 @@ def art_special():
     defs += blur_filter("bokeh", 1.6, region=(0, 0, WIN_W, WIN_H))
     defs += blur_filter("glowS", 4, region=(0, 0, WIN_W, WIN_H))
     defs += blur_filter("streakB", 2.5, region=(0, 0, WIN_W, WIN_H))
-    defs += linear("beam", [(0, "#ffffff", 0), (0.5, "#ffe9c7", 0.75), (1, "#ffffff", 0)], x1=0, y1=0, x2=1, y2=0)
+    defs += linear("beam", [(0, "#ffffff", 0), (0.5, "#ffe9c7", 0.75), (1, "#ffffff", 0)], user=(-20, 0, 320, 0))
     defs += radial("flare", [(0, "#ffffff", 0.9), (0.25, "#ffd58a", 0.5), (1, "#ffd58a", 0)])
     art = f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#sky)"/>\n'
     colours = ["#ff6b57", "#f5c451", "#9b7bff", "#4fd1c5", "#ff7ab6"]
@@ -212,8 +210,8 @@ def art_special():
 def art_magazine():
     """A magazine cover with a tinted portrait, on a page behind it."""
     defs = linear("wall", [(0, "#e0735f"), (1, "#6a4fb8")], x1=0, y1=0, x2=1, y2=1)
-    defs += linear("coverSky", [(0, "#ffd3c2"), (1, "#f59aa9")])
-    defs += linear("tint", [(0, "#ff6b57", 0.0), (1, "#7b3fd0", 0.45)])
+    defs += linear("coverSky", [(0, "#ffd3c2"), (1, "#f59aa9")], user=(0, 0, 0, 128))
+    defs += linear("tint", [(0, "#ff6b57", 0.0), (1, "#7b3fd0", 0.45)], user=(0, 0, 0, 128))
     defs += shadow_filter("page", 4, 3, 0.45, region=(-20, -20, WIN_W + 40, WIN_H + 40))
     defs += '<clipPath id="coverPhoto"><rect x="0" y="0" width="100" height="128" rx="4"/></clipPath>\n'
     art = f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#wall)"/>\n'
@@ -258,10 +256,11 @@ def art_artistic():
     """A pencil sketch of a landscape on paper, and the pencil that drew it."""
     rnd = random.Random(42)
     defs = linear("paper", [(0, "#f1ece2"), (1, "#e2d9c8")], x1=0, y1=0, x2=1, y2=1)
-    defs += linear("body", [(0, "#ffd36b"), (0.5, "#f2b33d"), (0.51, "#e49e26"), (1, "#c98419")])
-    defs += linear("ferrule", [(0, "#e9eaee"), (0.5, "#b9bcc6"), (1, "#8d909b")])
-    defs += linear("eraser", [(0, "#ff9fae"), (1, "#e0707f")])
-    defs += linear("wood", [(0, "#f3d6b0"), (1, "#d9ad7c")])
+    across = (0, -7, 0, 7)  # across the pencil, in its own (rotated) space
+    defs += linear("body", [(0, "#ffd36b"), (0.5, "#f2b33d"), (0.51, "#e49e26"), (1, "#c98419")], user=across)
+    defs += linear("ferrule", [(0, "#e9eaee"), (0.5, "#b9bcc6"), (1, "#8d909b")], user=across)
+    defs += linear("eraser", [(0, "#ff9fae"), (1, "#e0707f")], user=across)
+    defs += linear("wood", [(0, "#f3d6b0"), (1, "#d9ad7c")], user=across)
     defs += blur_filter("pencilShadow", 3, region=(0, 0, WIN_W, WIN_H))
     hill1 = hill_path(0, 0, WIN_W, WIN_H, 0.62, 0.09, 0.7)
     hill2 = hill_path(0, 0, WIN_W, WIN_H, 0.80, 0.07, 2.3)
@@ -359,7 +358,7 @@ def pro_badge():
     defs, body = gold_button(312, 96, 38, 46, 5)
     # A slanted sheen and two glints make the badge read as the menu's treat.
     defs += '<clipPath id="badge"><rect x="1" y="1" width="310" height="94" rx="20"/></clipPath>\n'
-    defs += linear("gleam", [(0, "#ffffff", 0), (0.5, "#fff3c9", 0.16), (1, "#ffffff", 0)], x1=0, y1=0, x2=1, y2=0)
+    defs += linear("gleam", [(0, "#ffffff", 0), (0.5, "#fff3c9", 0.16), (1, "#ffffff", 0)], user=(-40, 0, 30, 0))
     body += ('<g clip-path="url(#badge)"><rect x="-40" y="-20" width="70" height="140" '
              'transform="skewX(-24) translate(250 0)" fill="url(#gleam)"/></g>\n')
     body += sparkle(270, 26, 8, "#ffe08a") + sparkle(286, 44, 4.5, "#ffe08a")

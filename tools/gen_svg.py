@@ -51,7 +51,10 @@ def write(rel_path, text):
 
 
 def linear(id_, stops, x1=0, y1=0, x2=0, y2=1, user=None):
-    """A linear gradient; stops are (offset, colour[, opacity]). user=(x1,y1,x2,y2) in user space."""
+    """A linear gradient; stops are (offset, colour[, opacity]). user=(x1,y1,x2,y2) in user space.
+
+    Use user space for anything drawn under a rotation or skew: librsvg 2.54 measures the
+    bounding box of a rotated shape after the rotation, which stretches bounding-box gradients."""
     if user:
         x1, y1, x2, y2 = user
         units = ' gradientUnits="userSpaceOnUse"'
@@ -148,10 +151,12 @@ def landscape(id_, x, y, w, h, pal, radius=0, sun=(0.72, 0.32, 0.11), hills=None
 
     pal: dict with sky0, sky1, sun, h1, h2, h3 (far to near). Returns (defs, body).
     """
-    defs = linear(f"{id_}-sky", [(0, pal["sky0"]), (1, pal["sky1"])])
-    defs += radial(f"{id_}-glow", [(0, pal["sun"], 0.55), (1, pal["sun"], 0)])
-    defs += f'<clipPath id="{id_}-clip"><rect x="{n(x)}" y="{n(y)}" width="{n(w)}" height="{n(h)}" rx="{n(radius)}"/></clipPath>\n'
     sx, sy, sr = x + sun[0] * w, y + sun[1] * h, sun[2] * w
+    # Gradients in user space: the landscape is often drawn inside rotated groups, where
+    # librsvg sizes bounding-box gradients by the rotated (larger) box.
+    defs = linear(f"{id_}-sky", [(0, pal["sky0"]), (1, pal["sky1"])], user=(0, y, 0, y + h))
+    defs += radial(f"{id_}-glow", [(0, pal["sun"], 0.55), (1, pal["sun"], 0)], cx=sx, cy=sy, r=sr * 2.6, user=True)
+    defs += f'<clipPath id="{id_}-clip"><rect x="{n(x)}" y="{n(y)}" width="{n(w)}" height="{n(h)}" rx="{n(radius)}"/></clipPath>\n'
     if hills is None:
         hills = [(0.58, 0.10, 0.8), (0.70, 0.08, 1.6), (0.82, 0.07, 2.6)]
     body = f'<g clip-path="url(#{id_}-clip)">\n'
