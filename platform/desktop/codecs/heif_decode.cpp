@@ -42,6 +42,8 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
     if (!ctx) return fail(name, "the HEIF decoder cannot start");
     heif_context_set_maximum_image_size_limit(ctx.get(), limits.maxSide);
     heif_error err = heif_context_read_from_memory_without_copy(ctx.get(), bytes.data(), bytes.size(), nullptr);
+    if (err.subcode == heif_suberror_Security_limit_exceeded)
+        return fail(name, "the image is too large (more than " + std::to_string(limits.maxSide) + " pixels a side)");
     if (err.code != heif_error_Ok) return fail(name, std::string("not a readable ") + kind + " (" + why(err) + ")");
 
     heif_image_handle* rawHandle = nullptr;
