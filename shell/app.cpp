@@ -43,6 +43,7 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
     return app;
 }
 
+App::App(Token) {}
 App::~App() = default;
 
 }  // namespace tinta::app

@@ -23,7 +23,7 @@ private:
     struct Token {};
 
 public:
-    explicit App(Token) {}
+    explicit App(Token);
 
 private:
     struct Impl;

@@ -23,6 +23,7 @@ void AppRoot::setup() {
             // A state entered without switchTo (a clip change made by the art) still drops the
             // screen of the state that was left.
             hosted_.reset();
+            ++stateEntries_;
             if (n == kMainMenu)
                 mainMenuSetup();
             else
@@ -105,6 +106,7 @@ void AppRoot::fl_pro(Event&) { openUpgradeLink(); }
 void AppRoot::exitApp(Event&) { ctx_.device.system().exit(0); }
 
 void AppRoot::CheckKeypress(Event& e) {
+    ++keyEvents_;
     switch (e.key) {
         case Key::Back:
             // The system's default would leave the app; on the menu itself the key is only

@@ -83,6 +83,10 @@ public:
     // Key-down on the application object: the back key goes to the main menu from anywhere.
     void CheckKeypress(Event&);
 
+    // How many times a state was entered and the key handler ran, for the harness's checks.
+    int stateEntries() const { return stateEntries_; }
+    int keyEventsHandled() const { return keyEvents_; }
+
     // The manual-adjust screen's colour values, reset by every entry of the main menu.
     double SATURA = 0, BRILLO = 0, CONTRASTE = 0, HUE = 0;
 
@@ -96,6 +100,7 @@ private:
     Connection keyConnection_;
     std::vector<Connection> menuConnections_;
     std::unique_ptr<HostedScreen> hosted_;
+    int stateEntries_ = 0, keyEvents_ = 0;
 };
 
 }  // namespace tinta::app

@@ -1,3 +1,4 @@
+#include "screens/color_effects.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
 
@@ -8,6 +9,7 @@ namespace tinta::app {
 const std::vector<HostedScreenEntry>& hostedScreens() {
     static const std::vector<HostedScreenEntry> table = {
         {"ajustemanual", makeHosted<ManualAdjust>},
+        {"coloreffect", makeHosted<ColorEffects>},
     };
     return table;
 }

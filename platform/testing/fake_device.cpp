@@ -1,0 +1,140 @@
+#include "platform/testing/fake_device.h"
+
+#include "platform/desktop/codecs/decode.h"
+
+namespace tinta::testing {
+namespace {
+
+class FakeRequest : public device::Request {
+public:
+    explicit FakeRequest(std::shared_ptr<bool> live) : live_(std::move(live)) {}
+    ~FakeRequest() override { *live_ = false; }
+
+private:
+    std::shared_ptr<bool> live_;
+};
+
+}  // namespace
+
+std::pair<device::RequestPtr, std::shared_ptr<bool>> Completions::track() {
+    auto live = std::make_shared<bool>(true);
+    return {std::make_unique<FakeRequest>(live), live};
+}
+
+device::RequestPtr Completions::post(std::function<void()> work) {
+    auto [request, live] = track();
+    queue_.push_back({live, std::move(work)});
+    return std::move(request);
+}
+
+void Completions::deliver() {
+    std::deque<Item> now;
+    now.swap(queue_);
+    for (Item& item : now) {
+        if (*item.live) {
+            ++delivered_;
+            item.work();
+        } else {
+            ++dropped_;
+        }
+    }
+}
+
+void FakeGallery::queuePick(const std::string& path) {
+    device::PickResult r;
+    r.kind = device::PickResult::Kind::Selected;
+    r.item = {path, path.substr(path.find_last_of('/') + 1)};
+    answers_.push_back(r);
+}
+
+void FakeGallery::queueCancel() { answers_.push_back({device::PickResult::Kind::Cancelled, {}, {}}); }
+
+void FakeGallery::queueError(const std::string& message) {
+    answers_.push_back({device::PickResult::Kind::Error, {}, message});
+}
+
+device::RequestPtr FakeGallery::pick(std::function<void(const device::PickResult&)> done) {
+    ++picksOpened_;
+    if (!pickSupported) {
+        return completions_.post([done] { done({device::PickResult::Kind::Error, {}, "picking is not supported"}); });
+    }
+    auto [request, live] = completions_.track();
+    open_ = OpenPick{live, std::move(done)};
+    return std::move(request);
+}
+
+void FakeGallery::answerPicker() {
+    if (!open_) return;
+    if (!*open_->live) {  // nobody waits for this picker any more: it closes
+        open_.reset();
+        completions_.countDropped();
+        return;
+    }
+    if (answers_.empty()) return;
+    device::PickResult answer = answers_.front();
+    answers_.pop_front();
+    auto done = std::move(open_->done);
+    open_.reset();
+    completions_.countDelivered();
+    done(answer);
+}
+
+device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) {
+    ++adds_;
+    device::AddResult result;
+    if (!addSupported || refuseSaves || refuseNextSaves > 0) {
+        if (refuseNextSaves > 0) --refuseNextSaves;
+        result.error = "gallery: the image was refused";
+    } else {
+        saved_.push_back(std::move(image));
+        result.ok = true;
+        result.path = "gallery/Tinta/image-" + std::to_string(saved_.size()) + ".jpg";
+    }
+    return completions_.post([done, result] { done(result); });
+}
+
+device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
+                                     std::function<void(const device::DecodeResult&)> done) {
+    ++loads_;
+    return completions_.post([done, path = item.path] {
+        device::DecodeResult r;
+        auto decoded = codecs::decodeImageFile(path);
+        if (decoded)
+            r.image = decoded.value();
+        else
+            r.error = decoded.error().message;
+        done(r);
+    });
+}
+
+void FakeAds::setUnitIds(const std::string& b, const std::string& i) {
+    bannerId = b;
+    interstitialId = i;
+    calls_.push_back("setUnitIds");
+}
+bool FakeAds::isInterstitialReady() const {
+    calls_.push_back("isInterstitialReady");
+    return ready_;
+}
+void FakeAds::showInterstitial() {
+    calls_.push_back("showInterstitial");
+    if (ready_) ++shown_;
+    ready_ = false;
+}
+void FakeAds::loadInterstitial() {
+    calls_.push_back("loadInterstitial");
+    ++loads_;
+}
+void FakeAds::showBanner() {
+    calls_.push_back("showBanner");
+    ++banners_;
+}
+
+void FakeDevice::deliver() {
+    // What was posted before this tick first; a pick answered now posts its decode for the
+    // next tick, as a real decoder on a worker would.
+    completions_.deliver();
+    gallery_.answerPicker();
+}
+
+}  // namespace tinta::testing
