@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/geometry.h"
@@ -7,6 +9,14 @@
 #include "engine/renderer/surface.h"
 
 namespace tinta {
+
+// What the renderer did since the last reset, for tests and benchmarks.
+struct RenderStats {
+    uint64_t layersRendered = 0;  // layers drawn and filtered afresh
+    uint64_t layersReused = 0;    // cached layers composited again without drawing their content
+    uint64_t rasterised = 0;      // vector art, text and shapes rasterised (raster cache misses)
+    uint64_t bitmapsDrawn = 0;    // bitmap and raster-art draws (each mip level drawn counts once)
+};
 
 // Draws display subtrees onto premultiplied ARGB32 surfaces. Vector art and text go through
 // cairo, pango and librsvg at the device scale; bitmaps, filters and blend modes through our
@@ -20,10 +30,25 @@ public:
     // Draws `node` (with its own transform) composited onto `target`, where `device` maps
     // the node's parent's coordinates to target pixels. The target is not cleared.
     void draw(const Node& node, SurfaceView target, const Affine& device);
+    // Fills the target with `clearColour` (unpremultiplied ARGB), then draws `root`.
+    void drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour);
     // The node's subtree in the node's own coordinates (its own position, scale and rotation
     // left out; its filters, alpha and everything inside applied) onto a new opaque-white
-    // bitmap of w x h pixels, one unit per pixel, cut to it.
+    // bitmap of w x h pixels, one unit per pixel, cut to it. Never reuses cached layers.
     std::shared_ptr<PixelBuffer> renderToBitmap(const Node& node, int width, int height);
+
+    // With layer caching off every layer is drawn afresh and no node's cache is touched (for
+    // one-off drawings beside the screen's renderer, and for measuring).
+    void setLayerCaching(bool on);
+    bool layerCaching() const;
+
+    const RenderStats& stats() const;
+    void resetStats();
+    // Memory cap of the cache of rasterised art, text and shapes (least recently used go first).
+    void setRasterCacheLimit(size_t bytes);
+    size_t rasterCacheBytes() const;
+    // Drops the rasters and the pooled layer memory (cached layers stay with their nodes).
+    void trimCaches();
 
 private:
     struct Impl;

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/pixel_buffer.h"
+#include "engine/renderer/surface.h"
+
+namespace tinta {
+
+// Successive 2x2 box averages of one pixel buffer, made level by level on first use and
+// freed with the buffer (it lives in the buffer's renderer cache). Level 0 is the buffer
+// itself; level k has ceil(w / 2^k) x ceil(h / 2^k) pixels and coordinates u / 2^k.
+class MipChain : public PixelBufferCache {
+public:
+    explicit MipChain(const PixelBuffer& base) : base_(base) {}
+    // The chain of `buffer`, made empty on first use.
+    static MipChain& of(const PixelBuffer& buffer);
+
+    // Levels beyond the 1x1 one are clamped to it.
+    ConstSurfaceView level(int k);
+    int maxLevel() const;
+    // Builds every level down to 1x1 (so later draws do no building).
+    void buildAll() { level(maxLevel()); }
+    int levelsBuilt() const;
+    size_t bytes() const;
+
+private:
+    const PixelBuffer& base_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<PixelBuffer>> levels_;  // levels_[i] is level i + 1
+};
+
+}  // namespace tinta

@@ -1,0 +1,425 @@
+#include "engine/renderer/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/art.h"
+#include "engine/bitmap_node.h"
+#include "engine/picture_node.h"
+#include "engine/renderer/kernels.h"
+#include "engine/renderer/mip_chain.h"
+#include "engine/renderer/raster_cache.h"
+#include "engine/renderer/surface_pool.h"
+#include "engine/renderer/vector_raster.h"
+#include "engine/shape_node.h"
+#include "engine/text_field.h"
+
+namespace tinta {
+
+using kernels::PixelRect;
+
+namespace {
+
+// A layer this small (in pixels) is kept whole even when the target shows only part of it,
+// so that it can scroll into view without being drawn again.
+constexpr int64_t kWholeLayerPixels = int64_t(1) << 20;
+// Rasters of vector art are never larger than this; bigger zooms are sampled up from it.
+constexpr int64_t kMaxRasterPixels = int64_t(4096) * 4096;
+// Device coordinates are clamped to this before they become pixel indices.
+constexpr double kHuge = double(1 << 28);
+
+bool isEmpty(const PixelRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
+int64_t area(const PixelRect& r) { return isEmpty(r) ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+    PixelRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    if (isEmpty(r)) return {};
+    return r;
+}
+PixelRect grow(const PixelRect& r, int dx, int dy) { return {r.x0 - dx, r.y0 - dy, r.x1 + dx, r.y1 + dy}; }
+PixelRect shifted(const PixelRect& r, int dx, int dy) { return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
+bool containsRect(const PixelRect& outer, const PixelRect& inner) {
+    return isEmpty(inner) ||
+           (inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
+}
+double clampCoord(double v) { return std::clamp(v, -kHuge, kHuge); }
+PixelRect roundOut(const Rect& r) {
+    if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return {};
+    return {int(std::floor(clampCoord(r.x))), int(std::floor(clampCoord(r.y))), int(std::ceil(clampCoord(r.right()))),
+            int(std::ceil(clampCoord(r.bottom())))};
+}
+PixelRect wholeOf(const SurfaceView& s) { return {0, 0, s.width, s.height}; }
+
+SurfaceView sub(const SurfaceView& s, const PixelRect& r) {
+    return {s.pixels + ptrdiff_t(r.y0) * s.stride + r.x0, r.x1 - r.x0, r.y1 - r.y0, s.stride};
+}
+
+uint32_t premultiply(uint32_t c) {
+    uint32_t a = alphaOf(c);
+    auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+    return argb(a, mul(redOf(c)), mul(greenOf(c)), mul(blueOf(c)));
+}
+
+bool needsLayer(const Node& n) {
+    return !n.filters().empty() || n.blendMode() != BlendMode::Normal || n.alpha() != 1.0 || n.mask() != nullptr;
+}
+
+// How far the node's own blurs spread its content, in device pixels per axis.
+void blurReach(const Node& n, int& rx, int& ry) {
+    rx = ry = 0;
+    for (const Filter& f : n.filters())
+        if (auto* b = std::get_if<BlurFilter>(&f)) {
+            rx += kernels::blurReach(b->blurX, b->quality);
+            ry += kernels::blurReach(b->blurY, b->quality);
+        }
+}
+
+// Maps the mask's coordinates into the masked node's (they may sit anywhere in one tree).
+Affine maskToNode(const Node& n, const Node& mask) { return n.transformTo(nullptr).inverted() * mask.transformTo(nullptr); }
+
+bool sameLinear(const Affine& a, const Affine& b) { return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d; }
+
+// The finished layer of a node with filters, blend, alpha or mask: filtered, alpha applied and
+// masked, ready to be composited again while the node's content and linear transform stay.
+struct LayerCache : NodeRenderCache {
+    const void* owner = nullptr;
+    uint64_t version = 0;
+    Affine device;        // the node's device transform it was drawn with
+    double bakedAlpha = 1;
+    const Node* mask = nullptr;
+    uint64_t maskVersion = 0;
+    double maskAlpha = 1;
+    Affine maskRel;
+    PixelRect whole;      // the whole finished layer, in target pixels at `device`
+    PixelRect valid;      // the part of it that was finished (all of it, or what was visible)
+    PixelBlock block;
+    SurfaceView image;    // `valid`'s pixels inside `block`
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    RenderStats stats;
+    SurfacePool pool;
+    RasterCache rasters;
+    bool layerCaching = true;
+
+    struct Ctx {
+        bool cacheLayers = true;
+    };
+
+    void drawNode(const Node& n, SurfaceView t, PixelRect clip, const Affine& parent, const Ctx& ctx) {
+        if (!n.visible() || n.isMask()) return;
+        drawNodeAt(n, t, clip, parent * n.localTransform(), ctx);
+    }
+
+    // `device` already includes the node's own transform.
+    void drawNodeAt(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
+        if (!(n.alpha() > 0) || isEmpty(clip)) return;
+        if (needsLayer(n))
+            drawLayered(n, t, clip, device, ctx);
+        else
+            drawContent(n, t, clip, device, ctx);
+    }
+
+    // ---- bounds
+
+    // Own content and visible children, without the node's own filters and mask.
+    Rect contentDeviceBounds(const Node& n, const Affine& device) const {
+        Rect r = device.mapRect(n.ownBounds());
+        for (const auto& c : n.children()) {
+            if (!c->visible() || c->isMask()) continue;
+            r = r.united(deviceBounds(*c, device * c->localTransform()));
+        }
+        return r;
+    }
+
+    Rect deviceBounds(const Node& n, const Affine& device) const {
+        Rect r = contentDeviceBounds(n, device);
+        if (r.empty()) return r;
+        int rx, ry;
+        blurReach(n, rx, ry);
+        if (rx || ry) r = {r.x - rx, r.y - ry, r.w + 2 * rx, r.h + 2 * ry};
+        if (const Node* m = n.mask()) r = r.intersected(deviceBounds(*m, device * maskToNode(n, *m)));
+        return r;
+    }
+
+    // ---- content
+
+    void drawContent(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
+        switch (n.kind()) {
+            case Node::Kind::Bitmap:
+                if (auto& px = static_cast<const BitmapNode&>(n).pixels()) drawBitmap(*px, t, clip, device);
+                break;
+            case Node::Kind::Picture:
+                if (auto& art = static_cast<const PictureNode&>(n).art()) drawArt(art, t, clip, device);
+                break;
+            case Node::Kind::Text: drawText(static_cast<const TextField&>(n), t, clip, device); break;
+            case Node::Kind::Shape: drawShape(static_cast<const ShapeNode&>(n), t, clip, device); break;
+            default: break;
+        }
+        for (const auto& c : n.children()) {
+            if (!c->visible() || c->isMask()) continue;
+            Affine cd = device * c->localTransform();
+            if (isEmpty(intersect(roundOut(deviceBounds(*c, cd)), clip))) continue;
+            drawNodeAt(*c, t, clip, cd, ctx);
+        }
+    }
+
+    // Samples from the mip level whose step is between one and two of its pixels, and blends in
+    // the next coarser level by how far the step is past the first, so detail finer than the
+    // target's pixels averages out instead of aliasing.
+    void drawBitmap(const PixelBuffer& px, SurfaceView t, PixelRect clip, const Affine& device) {
+        if (device.determinant() == 0 || !std::isfinite(device.determinant())) return;
+        PixelRect r = intersect(grow(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), 1, 1), clip);
+        if (isEmpty(r)) return;
+        Affine inv = device.inverted();
+        double step = std::max(std::hypot(inv.a, inv.b), std::hypot(inv.c, inv.d));
+        ConstSurfaceView base{px.data(), px.width(), px.height(), px.stride()};
+        if (!(step > 1.0 + 1e-6)) {
+            kernels::drawImage(t, r, base, inv);
+            ++stats.bitmapsDrawn;
+            return;
+        }
+        MipChain& chain = MipChain::of(px);
+        double lf = std::log2(step);
+        int k = std::min(int(std::floor(lf)), chain.maxLevel());
+        double frac = k < chain.maxLevel() ? lf - k : 0;
+        auto drawLevel = [&](int level, double opacity) {
+            double s = std::ldexp(1.0, -level);
+            kernels::drawImage(t, r, chain.level(level), Affine::scale(s, s) * inv, opacity);
+            ++stats.bitmapsDrawn;
+        };
+        drawLevel(k, 1.0);
+        if (frac > kBlendFrom) drawLevel(k + 1, (frac - kBlendFrom) / (1 - kBlendFrom));
+    }
+    static constexpr double kBlendFrom = 0.25;
+
+    void drawArt(const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device) {
+        if (!art->isVector()) {
+            if (auto& px = art->pixels()) drawBitmap(*px, t, clip, device);
+            return;
+        }
+        char key[48];
+        std::snprintf(key, sizeof key, "A|%p", static_cast<const void*>(art.get()));
+        drawRaster(key, art->width(), art->height(), t, clip, device,
+                   [&](double sx, double sy, int pw, int ph) { return rasteriseArt(*art, sx, sy, pw, ph); }, art);
+    }
+
+    void drawText(const TextField& f, SurfaceView t, PixelRect clip, const Affine& device) {
+        if (f.text().empty() || alphaOf(f.style().color) == 0) return;
+        const TextStyle& s = f.style();
+        char head[160];
+        std::snprintf(head, sizeof head, "T|%s|%.9g|%d|%08x|%d|%.9g|%.9g|", s.family.c_str(), s.size, int(s.bold),
+                      s.color, int(s.align), f.boxWidth(), f.boxHeight());
+        drawRaster(head + f.text(), f.boxWidth(), f.boxHeight(), t, clip, device,
+                   [&](double sx, double sy, int pw, int ph) {
+                       return rasteriseText(f.text(), s, f.boxWidth(), f.boxHeight(), sx, sy, pw, ph);
+                   });
+    }
+
+    void drawShape(const ShapeNode& n, SurfaceView t, PixelRect clip, const Affine& device) {
+        const ShapeStyle& s = n.style();
+        char key[200];
+        std::snprintf(key, sizeof key, "S|%08x|%08x|%d|%08x|%.9g|%.9g|%.9g|%.9g", s.fill, s.fillBottom,
+                      int(s.gradient), s.stroke, s.strokeWidth, s.radius, n.shapeWidth(), n.shapeHeight());
+        drawRaster(key, n.shapeWidth(), n.shapeHeight(), t, clip, device,
+                   [&](double sx, double sy, int pw, int ph) {
+                       return rasteriseShape(s, n.shapeWidth(), n.shapeHeight(), sx, sy, pw, ph);
+                   });
+    }
+
+    // Rasterises `w` x `h` units at the device scale (cached), then draws the raster with what
+    // remains of the transform. Axis-aligned content is rasterised at its exact scale and put
+    // down on whole pixels, so it stays crisp; rotated content at a scale bucket of 2^(1/4).
+    template <class Make>
+    void drawRaster(const std::string& key, double w, double h, SurfaceView t, PixelRect clip, const Affine& device,
+                    Make&& make, std::shared_ptr<const void> pin = {}) {
+        if (!(w > 0) || !(h > 0) || device.determinant() == 0) return;
+        double sx, sy;
+        bool aligned = device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0;
+        if (aligned) {
+            sx = device.a;
+            sy = device.d;
+        } else {
+            double s = std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
+            sx = sy = std::exp2(std::ceil(std::log2(s) * 4 - 1e-9) / 4);
+        }
+        double pixels = std::ceil(w * sx) * std::ceil(h * sy);
+        if (!(pixels <= double(kMaxRasterPixels))) {
+            double f = std::sqrt(double(kMaxRasterPixels) / pixels) * 0.999;
+            sx *= f;
+            sy *= f;
+            aligned = false;
+        }
+        int pw = std::max(1, int(std::ceil(w * sx))), ph = std::max(1, int(std::ceil(h * sy)));
+        char scale[64];
+        std::snprintf(scale, sizeof scale, "@%a,%a", sx, sy);
+        std::string fullKey = key + scale;
+        auto raster = rasters.find(fullKey);
+        if (!raster) {
+            auto made = make(sx, sy, pw, ph);
+            if (!made) return;
+            ++stats.rasterised;
+            raster = made;
+            rasters.insert(fullKey, raster, std::move(pin));
+        }
+        Affine m = device * Affine::scale(1 / sx, 1 / sy);
+        if (aligned) {
+            m.a = m.d = 1;
+            m.tx = std::round(m.tx);
+            m.ty = std::round(m.ty);
+        }
+        drawBitmap(*raster, t, clip, m);
+    }
+
+    // ---- layers
+
+    void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
+        int rx, ry;
+        blurReach(n, rx, ry);
+        const Node* mask = n.mask();
+        Affine maskRel = mask ? maskToNode(n, *mask) : Affine{};
+        PixelRect content = roundOut(contentDeviceBounds(n, device));
+        if (isEmpty(content)) return;
+        PixelRect whole = grow(content, rx, ry);
+        if (mask) whole = intersect(whole, roundOut(deviceBounds(*mask, device * maskRel)));
+        PixelRect visible = intersect(whole, clip);
+        if (isEmpty(visible)) return;
+        double bakedAlpha = n.alpha() > 1 ? n.alpha() : 1.0;
+        double opacity = std::min(1.0, n.alpha());
+
+        auto* cache = ctx.cacheLayers ? dynamic_cast<LayerCache*>(n.renderCache.get()) : nullptr;
+        if (cache && cache->owner == this && cache->version == n.subtreeVersion() &&
+            sameLinear(cache->device, device) && cache->bakedAlpha == bakedAlpha && cache->mask == mask &&
+            (!mask || (cache->maskVersion == mask->subtreeVersion() && cache->maskAlpha == mask->alpha() &&
+                       cache->maskRel == maskRel))) {
+            int dx = int(std::lround(clampCoord(device.tx - cache->device.tx)));
+            int dy = int(std::lround(clampCoord(device.ty - cache->device.ty)));
+            PixelRect valid = shifted(cache->valid, dx, dy);
+            PixelRect need = intersect(shifted(cache->whole, dx, dy), clip);
+            if (containsRect(valid, need)) {
+                if (!isEmpty(need))
+                    kernels::composite(sub(t, need), sub(cache->image, shifted(need, -valid.x0, -valid.y0)),
+                                       n.blendMode(), opacity);
+                ++stats.layersReused;
+                return;
+            }
+        }
+        if (cache && cache->owner == this) {
+            pool.release(std::move(cache->block));
+            n.renderCache.reset();
+            cache = nullptr;
+        }
+
+        // The finished part: all of a small layer (so it can move without being drawn again),
+        // else what the target shows. The work area adds what the blurs pull in from around it.
+        bool keepWhole = ctx.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
+        PixelRect finished = keepWhole ? whole : visible;
+        PixelRect work = intersect(grow(finished, rx, ry), grow(content, rx, ry));
+        PooledSurface layer(pool, work.x1 - work.x0, work.y1 - work.y0);
+        SurfaceView lv = layer.view();
+        if (!lv.pixels) return;
+        kernels::fill(lv, 0);
+        Affine toLayer = Affine::translate(-work.x0, -work.y0) * device;
+        drawContent(n, lv, wholeOf(lv), toLayer, ctx);
+
+        // Each filter runs on what later steps still read: after the last blur only the
+        // finished part, before each blur that grown by the blur's reach.
+        const FilterList& filters = n.filters();
+        std::vector<PixelRect> needed(filters.size() + 1);
+        needed[filters.size()] = shifted(finished, -work.x0, -work.y0);
+        for (size_t i = filters.size(); i-- > 0;) {
+            needed[i] = needed[i + 1];
+            if (auto* b = std::get_if<BlurFilter>(&filters[i]))
+                needed[i] = intersect(grow(needed[i], kernels::blurReach(b->blurX, b->quality),
+                                           kernels::blurReach(b->blurY, b->quality)),
+                                      wholeOf(lv));
+        }
+        for (size_t i = 0; i < filters.size(); ++i) {
+            if (isEmpty(needed[i])) continue;
+            SurfaceView part = sub(lv, needed[i]);
+            if (auto* cm = std::get_if<ColorMatrixFilter>(&filters[i])) {
+                if (!cm->isIdentity()) kernels::colorMatrix(part, *cm);
+            } else if (auto* b = std::get_if<BlurFilter>(&filters[i])) {
+                if (b->quality > 0 && (b->blurX > 1 || b->blurY > 1))
+                    kernels::boxBlur(part, b->blurX, b->blurY, b->quality);
+            }
+        }
+        PixelRect fin = shifted(finished, -work.x0, -work.y0);
+        SurfaceView fv = sub(lv, fin);
+        if (bakedAlpha != 1.0) kernels::multiplyAlpha(fv, bakedAlpha);
+        if (mask) {
+            PooledSurface ms(pool, fv.width, fv.height);
+            if (ms.view().pixels) {
+                kernels::fill(ms.view(), 0);
+                Affine toMask = Affine::translate(-finished.x0, -finished.y0) * device * maskRel;
+                drawNodeAt(*mask, ms.view(), wholeOf(ms.view()), toMask, ctx);
+                kernels::applyMask(fv, ms.view());
+            }
+        }
+        kernels::composite(sub(t, visible), sub(fv, shifted(visible, -finished.x0, -finished.y0)), n.blendMode(),
+                           opacity);
+        ++stats.layersRendered;
+
+        if (ctx.cacheLayers) {
+            auto keep = std::make_unique<LayerCache>();
+            keep->owner = this;
+            keep->version = n.subtreeVersion();
+            keep->device = device;
+            keep->bakedAlpha = bakedAlpha;
+            keep->mask = mask;
+            if (mask) {
+                keep->maskVersion = mask->subtreeVersion();
+                keep->maskAlpha = mask->alpha();
+                keep->maskRel = maskRel;
+            }
+            keep->whole = whole;
+            keep->valid = finished;
+            keep->image = fv;
+            keep->block = layer.take();
+            n.renderCache = std::move(keep);
+        }
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::draw(const Node& node, SurfaceView target, const Affine& device) {
+    if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+    Impl::Ctx ctx;
+    ctx.cacheLayers = impl_->layerCaching;
+    impl_->drawNode(node, target, wholeOf(target), device, ctx);
+}
+
+void Renderer::drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour) {
+    if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+    kernels::fill(target, premultiply(clearColour));
+    draw(root, target, device);
+}
+
+std::shared_ptr<PixelBuffer> Renderer::renderToBitmap(const Node& node, int width, int height) {
+    auto out = PixelBuffer::filled(width, height, 0xffffffffu);
+    if (!out) return nullptr;
+    SurfaceView v{out->data(), out->width(), out->height(), out->stride()};
+    // A saved image is drawn at its own scale, in full: no layer is taken from the screen's cache.
+    Impl::Ctx ctx;
+    ctx.cacheLayers = false;
+    impl_->drawNodeAt(node, v, wholeOf(v), Affine{}, ctx);
+    return out;
+}
+
+void Renderer::setLayerCaching(bool on) { impl_->layerCaching = on; }
+bool Renderer::layerCaching() const { return impl_->layerCaching; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::resetStats() { impl_->stats = {}; }
+void Renderer::setRasterCacheLimit(size_t bytes) { impl_->rasters.setMaxBytes(bytes); }
+size_t Renderer::rasterCacheBytes() const { return impl_->rasters.bytes(); }
+void Renderer::trimCaches() {
+    impl_->rasters.clear();
+    impl_->pool.clear();
+}
+
+}  // namespace tinta

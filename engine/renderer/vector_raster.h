@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/art.h"
+#include "engine/pixel_buffer.h"
+#include "engine/shape_node.h"
+#include "engine/text_field.h"
+
+namespace tinta {
+
+// Rasterisers of the kinds that cairo draws: each makes a new transparent buffer of
+// `pw` x `ph` pixels and draws the content scaled by (sx, sy) from units to pixels.
+std::shared_ptr<PixelBuffer> rasteriseArt(const Art& art, double sx, double sy, int pw, int ph);
+// One line laid out in the box (wrapped at its width if longer), aligned horizontally as the
+// style says and centred vertically.
+std::shared_ptr<PixelBuffer> rasteriseText(const std::string& text, const TextStyle& style, double boxW, double boxH,
+                                           double sx, double sy, int pw, int ph);
+// A rounded rectangle of w x h units; the stroke lies inside the rectangle.
+std::shared_ptr<PixelBuffer> rasteriseShape(const ShapeStyle& style, double w, double h, double sx, double sy, int pw,
+                                            int ph);
+
+}  // namespace tinta

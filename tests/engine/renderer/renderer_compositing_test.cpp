@@ -1,0 +1,251 @@
+// Layers of nodes with blend modes, alpha multipliers and filters, checked against the
+// kernels' scalar references and the filters' formulas on small surfaces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/renderer/kernels.h"
+#include "engine/renderer/renderer.h"
+#include "tests/engine/renderer/renderer_test_support.h"
+
+namespace tinta {
+namespace {
+
+using test::bitmapNode;
+using test::makeBuffer;
+using test::viewOf;
+
+uint32_t premul(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return argb(a, (r * a + 127) / 255, (g * a + 127) / 255, (b * a + 127) / 255);
+}
+
+// Opaque backdrop with colour ramps in both directions.
+std::shared_ptr<PixelBuffer> backdrop(int w, int h) {
+    return makeBuffer(w, h, [](int x, int y) { return argb(255, 30 * x % 256, 20 * y % 256, (x * y * 7) % 256); });
+}
+
+// Colours and alphas that exercise every branch of the modes (dark, light, transparent).
+std::shared_ptr<PixelBuffer> blendSource(int w, int h) {
+    return makeBuffer(w, h, [](int x, int y) {
+        uint32_t a = (x + y) % 3 == 0 ? 255 : (x * 40 + y * 13) % 256;
+        return premul(a, (x * 53) % 256, (y * 71 + 40) % 256, ((x + y) * 29) % 256);
+    });
+}
+
+class BlendModes : public ::testing::TestWithParam<BlendMode> {};
+
+// The top node lies partly over the backdrop bitmap and partly past its edge, over the
+// target's own colour: both parts must blend with what is actually beneath them.
+TEST_P(BlendModes, BlendsWithWhatLiesBeneathInTheTarget) {
+    const BlendMode mode = GetParam();
+    const int W = 24, H = 16;
+    auto below = backdrop(10, 12);
+    auto above = blendSource(9, 8);
+    const uint32_t clear = argb(255, 200, 120, 40);
+
+    Node root;
+    root.addChild(bitmapNode(below, 2, 1));
+    BitmapNode* top = root.add(bitmapNode(above, 7, 5));  // columns 12..15 are past the backdrop
+    top->setBlendMode(mode);
+
+    auto got = PixelBuffer::filled(W, H, 0);
+    Renderer r;
+    r.drawFrame(root, viewOf(*got), {}, clear);
+
+    auto want = PixelBuffer::filled(W, H, clear);
+    SurfaceView w = viewOf(*want);
+    SurfaceView underBelow{w.row(1) + 2, 10, 12, w.stride};
+    kernels::scalar::composite(underBelow, test::cviewOf(*below), BlendMode::Normal);
+    SurfaceView underAbove{w.row(5) + 7, 9, 8, w.stride};
+    kernels::scalar::composite(underAbove, test::cviewOf(*above), mode);
+
+    EXPECT_LE(test::maxDiff(*got, *want), 1) << blendModeName(mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, BlendModes,
+                         ::testing::Values(BlendMode::Normal, BlendMode::Multiply, BlendMode::Screen,
+                                           BlendMode::Overlay, BlendMode::Darken, BlendMode::Lighten,
+                                           BlendMode::HardLight, BlendMode::Add),
+                         [](const auto& info) { return std::string(blendModeName(info.param)); });
+
+// A transparent target: a blended node over nothing shows as itself (source-over), never as
+// black or as the result of blending with an isolated empty group.
+TEST(Layers, BlendedNodeOverTransparentTargetIsItself) {
+    auto src = blendSource(6, 6);
+    for (BlendMode mode : {BlendMode::Multiply, BlendMode::Darken, BlendMode::Overlay}) {
+        Node root;
+        root.add(bitmapNode(src))->setBlendMode(mode);
+        auto got = PixelBuffer::filled(6, 6, 0);
+        Renderer r;
+        r.draw(root, viewOf(*got), {});
+        EXPECT_LE(test::maxDiff(*got, *src), 1) << blendModeName(mode);
+    }
+}
+
+// Alpha multipliers above 1 (30 and 40 in the presets): applied after the blur they turn the
+// soft spread opaque and leave an opaque photo unchanged.
+struct AlphaCase {
+    double alpha;
+    double blur;
+};
+
+class AlphaMultiplier : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaMultiplier, ClampsAfterTheBlur) {
+    const auto [alpha, blur] = GetParam();
+    const int S = 64, side = 20, at = 22;
+    const uint32_t red = argb(255, 220, 30, 10);
+    auto square = PixelBuffer::filled(side, side, red);
+
+    auto render = [&](double a) {
+        Node root;
+        BitmapNode* n = root.add(bitmapNode(square, at, at));
+        if (blur > 0) n->setFilters({BlurFilter{blur, blur, 2}});
+        n->setAlpha(a);
+        auto out = PixelBuffer::filled(S, S, 0);
+        Renderer r;
+        r.draw(root, viewOf(*out), {});
+        return out;
+    };
+    auto plain = render(1.0);
+    auto boosted = render(alpha);
+
+    int spread = 0;
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            uint32_t p = plain->pixel(x, y), q = boosted->pixel(x, y);
+            uint32_t a = alphaOf(p);
+            uint32_t wantA = std::min<uint32_t>(255, uint32_t(std::lround(a * alpha)));
+            ASSERT_NEAR(int(alphaOf(q)), int(wantA), 1) << x << "," << y;
+            if (a == 255 && alpha >= 1) {
+                ASSERT_EQ(q, p) << "an opaque pixel changed at " << x << "," << y;
+            }
+            if (a > 0 && a < 255) ++spread;
+            // Colour stays the square's red wherever anything is drawn, within the precision
+            // that the blurred pixel's premultiplied colour had at its own alpha.
+            if (alphaOf(q) == 255 && a > 0) {
+                double tol = 2 + 255.0 / a;
+                ASSERT_NEAR(redOf(q), 220, tol) << x << "," << y;
+                ASSERT_NEAR(greenOf(q), 30, tol) << x << "," << y;
+                ASSERT_NEAR(blueOf(q), 10, tol) << x << "," << y;
+            }
+        }
+    if (blur > 0) {
+        EXPECT_GT(spread, 4 * side) << "the blur made no soft spread to boost";
+        // Next to the square's edge a boosted spread is opaque.
+        if (alpha >= 10) {
+            EXPECT_EQ(alphaOf(boosted->pixel(at - 2, at + side / 2)), 255u);
+        }
+    } else {
+        EXPECT_EQ(spread, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, AlphaMultiplier,
+                         ::testing::Values(AlphaCase{30, 5}, AlphaCase{40, 3}, AlphaCase{30, 0}, AlphaCase{0.5, 4}));
+
+// The colour matrix against its formula on unpremultiplied colour, for opaque and
+// semi-transparent pixels.
+TEST(Layers, ColourMatrixFollowsTheFormula) {
+    ColorMatrixFilter f;
+    f.m = {0.2, 0.5, 0.3, 0, 10,   // R from all three, plus an offset
+           0, 0, 1, 0, -20,        // G from B
+           1, 0, 0, 0, 0,          // B from R
+           0, 0, 0, 0.5, 0};       // halves alpha
+    auto src = makeBuffer(16, 8, [](int x, int y) {
+        uint32_t a = y < 4 ? 255 : 128 + 8 * x;
+        return premul(a, 16 * x, 30 * y, 255 - 12 * x);
+    });
+    Node root;
+    root.add(bitmapNode(src, 3, 2))->setFilters({f});
+    auto got = PixelBuffer::filled(24, 12, 0);
+    Renderer r;
+    r.draw(root, viewOf(*got), {});
+
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint32_t p = src->pixel(x, y);
+            double a = alphaOf(p);
+            double in[4] = {redOf(p) * 255.0 / a, greenOf(p) * 255.0 / a, blueOf(p) * 255.0 / a, a};
+            double out[4];
+            for (int row = 0; row < 4; ++row) {
+                const double* m = &f.m[size_t(row) * 5];
+                out[row] = std::clamp(m[0] * in[0] + m[1] * in[1] + m[2] * in[2] + m[3] * in[3] + m[4], 0.0, 255.0);
+            }
+            uint32_t q = got->pixel(x + 3, y + 2);
+            double oa = out[3];
+            EXPECT_NEAR(alphaOf(q), oa, 1.01) << x << "," << y;
+            EXPECT_NEAR(redOf(q), out[0] * oa / 255, 2.01) << x << "," << y;
+            EXPECT_NEAR(greenOf(q), out[1] * oa / 255, 2.01) << x << "," << y;
+            EXPECT_NEAR(blueOf(q), out[2] * oa / 255, 2.01) << x << "," << y;
+        }
+    // Outside the node nothing was drawn.
+    EXPECT_EQ(got->pixel(1, 1), 0u);
+    EXPECT_EQ(got->pixel(20, 11), 0u);
+}
+
+// A blur spreads past the photo's edge by its reach in device pixels, whatever the zoom of the
+// parents, and equals a box blur of the photo on a surface large enough to hold the spread.
+TEST(Layers, BlurSpreadsPastThePhotoEdgeInDevicePixels) {
+    const int S = 80;
+    auto photo = makeBuffer(10, 10, [](int x, int y) { return argb(255, 25 * x, 25 * y, 128); });
+    for (double zoom : {1.0, 2.0}) {
+        Node root;
+        Node* holder = root.add(std::make_unique<Node>());
+        holder->setScale(zoom);
+        BitmapNode* n = holder->add(bitmapNode(photo, 30 / zoom, 30 / zoom));
+        n->setFilters({BlurFilter{8, 8, 2}});
+        auto got = PixelBuffer::filled(S, S, 0);
+        Renderer r;
+        r.draw(root, viewOf(*got), {});
+
+        // The photo drawn at the same zoom without the blur, then blurred on the whole surface.
+        n->clearFilters();
+        auto want = PixelBuffer::filled(S, S, 0);
+        Renderer().draw(root, viewOf(*want), {});
+        kernels::scalar::boxBlur(viewOf(*want), 8, 8, 2);
+        EXPECT_LE(test::maxDiff(*got, *want), 1) << "zoom " << zoom;
+
+        int reach = kernels::blurReach(8, 2);
+        int side = int(10 * zoom);
+        EXPECT_GT(alphaOf(got->pixel(30 - reach + 1, 30 + side / 2)), 0u) << "zoom " << zoom;
+        EXPECT_EQ(alphaOf(got->pixel(30 - reach - 1, 30 + side / 2)), 0u) << "zoom " << zoom;
+        EXPECT_GT(alphaOf(got->pixel(30 + side + reach - 2, 30 + side / 2)), 0u) << "zoom " << zoom;
+    }
+}
+
+// Filters run in list order. A contrast that clamps does not commute with a blur: blurring
+// first keeps the edge steep, blurring last softens it. Each order must equal the kernels'
+// references applied in that order.
+TEST(Layers, FiltersRunInListOrder) {
+    ColorMatrixFilter contrast;
+    contrast.m = {3, 0, 0, 0, -256, 0, 3, 0, 0, -256, 0, 0, 3, 0, -256, 0, 0, 0, 1, 0};
+    auto photo = makeBuffer(16, 12, [](int x, int) { return x < 8 ? argb(255, 60, 60, 60) : argb(255, 200, 200, 200); });
+    const BlurFilter blur{5, 5, 2};
+    auto render = [&](FilterList fl) {
+        Node root;
+        root.add(bitmapNode(photo, 12, 12))->setFilters(std::move(fl));
+        auto out = PixelBuffer::filled(40, 36, 0);
+        Renderer().draw(root, viewOf(*out), {});
+        return out;
+    };
+    auto reference = [&](bool blurFirst) {
+        Node root;
+        root.add(bitmapNode(photo, 12, 12));
+        auto out = PixelBuffer::filled(40, 36, 0);
+        Renderer().draw(root, viewOf(*out), {});
+        if (blurFirst) kernels::scalar::boxBlur(viewOf(*out), blur.blurX, blur.blurY, blur.quality);
+        kernels::scalar::colorMatrix(viewOf(*out), contrast);
+        if (!blurFirst) kernels::scalar::boxBlur(viewOf(*out), blur.blurX, blur.blurY, blur.quality);
+        return out;
+    };
+    auto blurFirst = render({blur, contrast});
+    auto contrastFirst = render({contrast, blur});
+    EXPECT_LE(test::maxDiff(*blurFirst, *reference(true)), 1);
+    EXPECT_LE(test::maxDiff(*contrastFirst, *reference(false)), 1);
+    EXPECT_GT(test::maxDiff(*blurFirst, *contrastFirst), 20) << "the two orders should differ at the edge";
+}
+
+}  // namespace
+}  // namespace tinta
