@@ -1,0 +1,100 @@
+#include "platform/desktop/desktop_device.h"
+
+#include <unistd.h>
+
+#include "platform/desktop/codecs/decode.h"
+#include "platform/desktop/codecs/encode.h"
+#include "platform/desktop/gallery_folder.h"
+#include "platform/desktop/request.h"
+
+namespace tinta::desktop {
+
+namespace fs = std::filesystem;
+
+FolderGallery::FolderGallery(fs::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
+                             WallClock now)
+    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {}
+
+bool FolderGallery::canPick() const {
+    std::error_code ec;
+    return fs::is_directory(folder_, ec) && ::access(folder_.c_str(), R_OK | X_OK) == 0;
+}
+
+bool FolderGallery::canAdd() const {
+    std::error_code ec;
+    return fs::is_directory(folder_, ec) && ::access(folder_.c_str(), W_OK | X_OK) == 0;
+}
+
+device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResult&)> done) {
+    auto state = std::make_shared<RequestState>();
+    if (!canPick()) {
+        device::PickResult r;
+        r.kind = device::PickResult::Kind::Error;
+        r.error = "The gallery folder " + folder_.string() + " cannot be read";
+        deliver<device::PickResult>(queue_, state, std::move(done), std::move(r));
+        return std::make_unique<RequestHandle>(state);
+    }
+    overlay_.picker().open(state, std::move(done));
+    // Leaving the screen drops the request: the picker goes with it, if it is still up for it.
+    Picker* picker = &overlay_.picker();
+    return std::make_unique<RequestHandle>(state, [picker, key = state.get()] { picker->closeIfFor(key); });
+}
+
+device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) {
+    auto state = std::make_shared<RequestState>();
+    fs::path target = saveFolder();
+    std::string base = saveBaseName(now_());
+    overlay_.beginBusy();
+    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), image = std::move(image), target,
+                  base]() mutable {
+        device::AddResult result;
+        if (!image) {
+            result.error = "No image to save into " + target.string();
+        } else if (auto jpeg = codecs::encodeJpeg(*image, 95); !jpeg) {
+            result.error = "Cannot encode the image for " + target.string() + ": " + jpeg.error().message;
+        } else if (auto written = writeNewFile(target, base, jpeg.value()); !written) {
+            result.error = written.error().message;
+        } else {
+            result.ok = true;
+            result.path = written.value();
+        }
+        image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
+        queue.post([&overlay, state, done = std::move(done), result = std::move(result)] {
+            overlay.endBusy();
+            if (state->live() && done) done(result);
+        });
+    });
+    return std::make_unique<RequestHandle>(state);
+}
+
+device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
+                                     std::function<void(const device::DecodeResult&)> done) {
+    auto state = std::make_shared<RequestState>();
+    overlay_.beginBusy();
+    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path]() mutable {
+        device::DecodeResult result;
+        if (state->live()) {  // nobody waits for a dropped request: skip the work
+            auto decoded = codecs::decodeImageFile(path);
+            if (decoded)
+                result.image = decoded.value();
+            else
+                result.error = decoded.error().message;
+        }
+        queue.post([&overlay, state, done = std::move(done), result = std::move(result)] {
+            overlay.endBusy();
+            if (state->live() && done) done(result);
+        });
+    });
+    return std::make_unique<RequestHandle>(state);
+}
+
+DesktopDevice::DesktopDevice(fs::path galleryFolder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
+                             device::System& system)
+    : gallery_(std::move(galleryFolder), overlay, queue, pool), decoder_(overlay, queue, pool), ads_(overlay),
+      system_(system) {
+    // A phone's gallery always exists; make the desktop's folder if it is missing.
+    std::error_code ec;
+    if (!fs::exists(gallery_.folder(), ec)) fs::create_directories(gallery_.folder(), ec);
+}
+
+}  // namespace tinta::desktop

@@ -1,0 +1,76 @@
+#pragma once
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/desktop/app_queue.h"
+#include "platform/desktop/house_ads.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/worker_pool.h"
+#include "platform/device.h"
+
+namespace tinta::desktop {
+
+// The gallery of a desktop: a folder of pictures. Picking opens the overlay's picker; adding
+// encodes a JPEG (quality 95, full-resolution colour) on a worker and writes it as a new file
+// under <folder>/Tinta/.
+class FolderGallery : public device::Gallery {
+public:
+    using WallClock = std::function<std::time_t()>;
+    FolderGallery(std::filesystem::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
+                  WallClock now = [] { return std::time(nullptr); });
+
+    bool canPick() const override;
+    bool canAdd() const override;
+    device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
+    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) override;
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
+
+private:
+    std::filesystem::path folder_;
+    DeviceOverlay& overlay_;
+    AppQueue& queue_;
+    WorkerPool& pool_;
+    WallClock now_;
+};
+
+// Decodes picked files on a worker with the codecs library.
+class FileDecoder : public device::ImageDecoder {
+public:
+    FileDecoder(DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool)
+        : overlay_(overlay), queue_(queue), pool_(pool) {}
+    device::RequestPtr load(const device::GalleryItem& item,
+                            std::function<void(const device::DecodeResult&)> done) override;
+
+private:
+    DeviceOverlay& overlay_;
+    AppQueue& queue_;
+    WorkerPool& pool_;
+};
+
+// The whole desktop device. The host supplies the System (window, links, exit) and keeps the
+// queue, the pool and the overlay alive for as long as the device.
+class DesktopDevice : public device::Device {
+public:
+    DesktopDevice(std::filesystem::path galleryFolder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
+                  device::System& system);
+
+    device::Gallery& gallery() override { return gallery_; }
+    device::ImageDecoder& decoder() override { return decoder_; }
+    device::AdService& ads() override { return ads_; }
+    device::System& system() override { return system_; }
+    HouseAds& houseAds() { return ads_; }
+    FolderGallery& folderGallery() { return gallery_; }
+
+private:
+    FolderGallery gallery_;
+    FileDecoder decoder_;
+    HouseAds ads_;
+    device::System& system_;
+};
+
+}  // namespace tinta::desktop

@@ -1,0 +1,203 @@
+#include "platform/desktop/gallery_folder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace tinta::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+std::string xdgUserDirCommand() {
+    FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null", "r");
+    if (!p) return {};
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
+    pclose(p);
+    return trim(out);
+}
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+}  // namespace
+
+std::string picturesDirFromUserDirs(const std::string& text, const std::string& home) {
+    std::istringstream in(text);
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        if (line.compare(start, key.size(), key) != 0) continue;
+        std::string v = trim(line.substr(start + key.size()));
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+        if (v.empty() || v[0] != '/') return {};  // only absolute paths or $HOME-relative ones count
+        return v;
+    }
+    return {};
+}
+
+fs::path galleryFolderFromEnvironment() {
+    if (const char* g = std::getenv("TINTA_GALLERY"); g && *g) return g;
+    std::string home = envOr("HOME", "/root");
+    fs::path config = envOr("XDG_CONFIG_HOME", home + "/.config");
+    std::string dir = picturesDirFromUserDirs(readFile(config / "user-dirs.dirs"), home);
+    if (dir.empty()) dir = xdgUserDirCommand();
+    // xdg-user-dir answers the home folder itself when nothing is configured: never scan all of it.
+    if (dir.empty() || fs::path(dir).lexically_normal() == fs::path(home).lexically_normal())
+        dir = home + "/Pictures";
+    return dir;
+}
+
+bool hasImageExtension(const fs::path& p) {
+    static const std::array<std::string_view, 8> exts = {".jpg", ".jpeg", ".jpe", ".png", ".webp",
+                                                          ".heic", ".heif", ".avif"};
+    std::string e = p.extension().string();
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(exts.begin(), exts.end(), e) != exts.end();
+}
+
+Result<std::vector<ScannedImage>> scanImages(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return Error{"The gallery folder " + folder.string() + " is not a readable folder"};
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    if (ec) return Error{"Cannot read the gallery folder " + folder.string() + ": " + ec.message()};
+    std::vector<ScannedImage> found;
+    for (fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            // An unreadable entry below the top is skipped, not fatal.
+            ec.clear();
+            continue;
+        }
+        const fs::path& p = it->path();
+        std::string name = p.filename().string();
+        if (!name.empty() && name[0] == '.') {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec) || !hasImageExtension(p)) continue;
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0) continue;
+        found.push_back({p.string(), name, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+    }
+    std::sort(found.begin(), found.end(), [](const ScannedImage& a, const ScannedImage& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.path < b.path;
+    });
+    return found;
+}
+
+std::string saveBaseName(std::time_t when) {
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "Tinta_%Y%m%d_%H%M%S", &tm);
+    return buf;
+}
+
+namespace {
+
+// Gives the complete temporary file its final name without ever replacing a file.
+// 0 on success, else an errno value (EEXIST when the name is taken).
+int claimName(const std::string& tmp, const std::string& final) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+    // Filesystems without RENAME_NOREPLACE: link() refuses an existing name as well.
+    if (::link(tmp.c_str(), final.c_str()) != 0) return errno;
+    ::unlink(tmp.c_str());
+    return 0;
+}
+
+int writeAll(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+void syncFolder(const fs::path& folder) {
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+Result<std::string> writeNewFile(const fs::path& folder, const std::string& base, std::span<const uint8_t> bytes) {
+    std::error_code ec;
+    if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+        return Error{"Cannot save into " + folder.string() + ": it is a file, not a folder"};
+    fs::create_directories(folder, ec);
+    if (ec) return Error{"Cannot create the folder " + folder.string() + ": " + ec.message()};
+
+    std::string tmp = (folder / ("." + base + "-XXXXXX.part")).string();
+    int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+    if (fd < 0) return Error{"Cannot write into " + folder.string() + ": " + errnoText(errno)};
+    int e = writeAll(fd, bytes);
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e != 0) {
+        ::unlink(tmp.c_str());
+        return Error{"Cannot write " + tmp + ": " + errnoText(e)};
+    }
+    // mkstemp makes the file private; a picture in the gallery is readable like any other.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(tmp.c_str(), 0666 & ~mask);
+
+    for (int n = 1; n < 100000; ++n) {
+        std::string final = (folder / (n == 1 ? base + ".jpg" : base + "_" + std::to_string(n) + ".jpg")).string();
+        e = claimName(tmp, final);
+        if (e == 0) {
+            syncFolder(folder);
+            return final;
+        }
+        if (e != EEXIST) {
+            ::unlink(tmp.c_str());
+            return Error{"Cannot save " + final + ": " + errnoText(e)};
+        }
+    }
+    ::unlink(tmp.c_str());
+    return Error{"Cannot save into " + folder.string() + ": every name for " + base + " is taken"};
+}
+
+}  // namespace tinta::desktop

@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/stage.h"
+#include "platform/desktop/picker.h"
+
+namespace tinta::desktop {
+
+// What the device draws above the app, on a stage of its own (720 x 1280, like the app's):
+// the banner advert, the gallery picker, a busy spinner and the interstitial advert, bottom
+// to top. The host draws it over the app's stage and routes input to it (InputRouter).
+class DeviceOverlay {
+public:
+    static constexpr double kBannerW = 640, kBannerH = 100, kBannerBottom = 1280 - 6;
+    static constexpr double kCloseSize = 88;
+
+    DeviceOverlay(const std::string& assetDir, AppQueue& queue, WorkerPool& pool, Picker::Config pickerConfig);
+    ~DeviceOverlay();
+
+    Stage& stage() { return stage_; }
+    Picker& picker() { return *picker_; }
+
+    void showBanner();
+    bool bannerShown() const { return banner_->visible(); }
+    Node& banner() const { return *banner_; }
+
+    void showInterstitial();
+    void closeInterstitial();
+    bool interstitialShown() const { return interstitial_->visible(); }
+    Node& interstitialCloseButton() const { return *close_; }
+
+    // Decodes and saves in flight: the spinner shows while there is any.
+    void beginBusy();
+    void endBusy();
+    bool busy() const { return busy_ > 0; }
+
+    // Whether the overlay takes all input now (the picker or the interstitial is up).
+    bool modal() const { return interstitialShown() || picker_->isOpen(); }
+    // Whether a press at this stage point lands on the overlay (always, when modal).
+    bool takesPress(Point p) const;
+
+    // Per frame: the spinner turns, a flicked grid glides, the stage's tick listeners run.
+    void tick();
+
+private:
+    Stage stage_;
+    Node* bannerLayer_ = nullptr;
+    Node* pickerLayer_ = nullptr;
+    Node* spinner_ = nullptr;
+    Node* interstitial_ = nullptr;
+    Node* banner_ = nullptr;
+    Node* close_ = nullptr;
+    std::unique_ptr<Picker> picker_;
+    int busy_ = 0;
+    Connection closeTap_;
+};
+
+}  // namespace tinta::desktop

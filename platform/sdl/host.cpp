@@ -1,0 +1,241 @@
+#include "platform/sdl/host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/keys.h"
+
+namespace tinta::sdl {
+
+namespace {
+constexpr double kTickMs = 1000.0 / 60;
+constexpr uint32_t kLetterbox = 0xff000000;
+constexpr uint32_t kStageBackground = 0xff141417;
+
+desktop::Picker::Config pickerConfig(const Host::Options& o) {
+    return {o.galleryFolder, std::filesystem::path(o.assetDir) / "samples", o.assetDir};
+}
+}  // namespace
+
+Host::Host(Options options)
+    : options_(std::move(options)),
+      overlay_(options_.assetDir, queue_, pool_, pickerConfig(options_)),
+      router_(stage_, overlay_) {
+    device_ = std::make_unique<desktop::DesktopDevice>(options_.galleryFolder, overlay_, queue_, pool_, *this);
+}
+
+Result<std::unique_ptr<Host>> Host::create(Options options) {
+    std::unique_ptr<Host> host(new Host(std::move(options)));
+    auto opened = host->openWindow();
+    if (!opened) return opened.error();
+    return host;
+}
+
+Result<bool> Host::openWindow() {
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != uint32_t(-1)) {
+        uint32_t type = wakeEvent_;
+        queue_.setWakeup([type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        });
+    }
+
+    // 540 x 960, or less on a display that has not the room.
+    int w = 540, h = 960;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h - 40 < h) {
+        h = std::max(320, usable.h - 40);
+        w = h * 9 / 16;
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return Error{std::string("Cannot open the window: ") + SDL_GetError()};
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdlRenderer_) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
+    return true;
+}
+
+Host::~Host() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    queue_.setWakeup(nullptr);
+    SDL_Quit();
+}
+
+double Host::nowMs() const {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Host::openLink(const std::string& url) {
+    // SDL runs xdg-open in the background and cannot tell whether it worked; the app reads no
+    // result anyway.
+    SDL_OpenURL(url.c_str());
+}
+
+void Host::exit(int code) {
+    exitCode_ = code;
+    quit_ = true;
+}
+
+void Host::setStageAlign(device::StageAlign align) {
+    if (align_ == align) return;
+    align_ = align;
+    dirty_ = true;
+}
+
+Point Host::pointToStage(double windowX, double windowY) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    double rx = ww > 0 ? double(pixelW_) / ww : 1, ry = wh > 0 ? double(pixelH_) / wh : 1;
+    return view_.toStage({windowX * rx, windowY * ry});
+}
+
+void Host::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: exit(0); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                dirty_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                gestures_.mouseDown(pointToStage(e.button.x, e.button.y), e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                gestures_.mouseUp(pointToStage(e.button.x, e.button.y), e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEMOTION:
+            gestures_.mouseMove(pointToStage(e.motion.x, e.motion.y), e.motion.which == SDL_TOUCH_MOUSEID);
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.preciseX;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            SDL_Keymod mods = SDL_GetModState();
+            Point at = pointToStage(e.wheel.mouseX, e.wheel.mouseY);
+            if (mods & KMOD_CTRL)
+                gestures_.wheel(at, notches, GestureRecognizer::WheelMode::Zoom, nowMs());
+            else if (mods & KMOD_SHIFT)
+                gestures_.wheel(at, notches, GestureRecognizer::WheelMode::Rotate, nowMs());
+            else
+                router_.scroll(-notches * 120);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touches the mouse made itself (SDL_HINT_MOUSE_TOUCH_EVENTS) already came as mouse events.
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            Point p = view_.toStage({e.tfinger.x * pixelW_, e.tfinger.y * pixelH_});
+            if (e.type == SDL_FINGERDOWN) gestures_.fingerDown(e.tfinger.fingerId, p);
+            else if (e.type == SDL_FINGERMOTION) gestures_.fingerMove(e.tfinger.fingerId, p);
+            else gestures_.fingerUp(e.tfinger.fingerId, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                Key k = keyFromSdl(e.key.keysym.sym);
+                if (router_.key(k, int(e.key.keysym.sym)) == desktop::InputRouter::KeyOutcome::Quit) exit(0);
+            }
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                router_.fileDropped(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        default: break;
+    }
+    route();
+}
+
+void Host::route() {
+    for (const InputAction& a : gestures_.take()) {
+        switch (a.kind) {
+            case InputAction::Kind::PointerDown: router_.pointerDown(a.point); break;
+            case InputAction::Kind::PointerMove: router_.pointerMove(a.point); break;
+            case InputAction::Kind::PointerUp: router_.pointerUp(a.point); break;
+            case InputAction::Kind::Zoom: router_.zoom(a.point, a.scaleX, a.scaleY, a.phase); break;
+            case InputAction::Kind::Rotate: router_.rotate(a.point, a.degrees, a.phase); break;
+        }
+    }
+}
+
+void Host::draw() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    if (!frame_ || w != pixelW_ || h != pixelH_ || !texture_) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        frame_ = PixelBuffer::create(w, h);
+        pixelW_ = w;
+        pixelH_ = h;
+        if (!texture_ || !frame_) return;
+    }
+    view_ = StageView::fit(w, h, stage_.width(), stage_.height(), align_);
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = frame_->row(y);
+        bool inStage = y >= view_.offsetY && y < view_.offsetY + view_.height;
+        for (int x = 0; x < w; ++x)
+            row[x] = inStage && x >= view_.offsetX && x < view_.offsetX + view_.width ? kStageBackground : kLetterbox;
+    }
+    // Both trees draw into the stage's rectangle only, so nothing spills into the bars.
+    SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
+    Affine device = Affine::scale(view_.scale, view_.scale);
+    renderer_.draw(stage_.root(), stageView, device);
+    renderer_.draw(overlay_.stage().root(), stageView, device);
+    stage_.markDrawn();
+    overlay_.stage().markDrawn();
+
+    SDL_UpdateTexture(texture_, nullptr, frame_->data(), frame_->stride() * 4);
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(sdlRenderer_);
+    dirty_ = false;
+}
+
+int Host::run() {
+    // The first frame fixes the pixel size, which input mapping needs.
+    draw();
+    double nextTick = nowMs() + kTickMs;
+    while (!quit_) {
+        double wait = std::max(0.0, nextTick - nowMs());
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, int(std::ceil(wait)))) {
+            handle(e);
+            while (!quit_ && SDL_PollEvent(&e)) handle(e);
+        }
+        if (quit_) break;
+        queue_.drain();
+        if (quit_) break;
+        double now = nowMs();
+        gestures_.poll(now);
+        route();
+        if (now >= nextTick) {
+            stage_.tick();
+            overlay_.tick();
+            nextTick += kTickMs;
+            if (now - nextTick > 100) nextTick = now + kTickMs;  // after a stall, no burst of catch-up ticks
+        }
+        if (quit_) break;
+        if (dirty_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    }
+    return exitCode_;
+}
+
+}  // namespace tinta::sdl

@@ -1,0 +1,82 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/pixel_buffer.h"
+#include "engine/renderer/renderer.h"
+#include "engine/result.h"
+#include "engine/stage.h"
+#include "platform/desktop/app_queue.h"
+#include "platform/desktop/desktop_device.h"
+#include "platform/desktop/input_router.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/worker_pool.h"
+#include "platform/sdl/gestures.h"
+#include "platform/sdl/stage_view.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace tinta::sdl {
+
+// The desktop window: one resizable window showing the 720 x 1280 stage scaled to fit,
+// letterboxed, drawn at the window's real pixel size; a fixed 60 Hz tick; SDL input turned
+// into the stage's pointer, gesture and key events; the device overlay drawn above the app.
+// It is also the device's System (links, exit, stage alignment).
+class Host : public device::System {
+public:
+    struct Options {
+        std::string assetDir;
+        std::filesystem::path galleryFolder;
+        std::string title = "Tinta";
+    };
+    static Result<std::unique_ptr<Host>> create(Options options);
+    ~Host() override;
+
+    Stage& stage() { return stage_; }
+    desktop::DesktopDevice& device() { return *device_; }
+    desktop::DeviceOverlay& overlay() { return overlay_; }
+
+    // Runs until the app exits or the window is closed; returns the exit code.
+    int run();
+
+    void openLink(const std::string& url) override;
+    void exit(int code) override;
+    void setStageAlign(device::StageAlign align) override;
+
+private:
+    explicit Host(Options options);
+    Result<bool> openWindow();
+    void handle(const SDL_Event& e);
+    void route();
+    void draw();
+    Point pointToStage(double windowX, double windowY) const;
+    double nowMs() const;
+
+    Options options_;
+    desktop::AppQueue queue_;
+    desktop::WorkerPool pool_;
+    desktop::DeviceOverlay overlay_;
+    Stage stage_;
+    std::unique_ptr<desktop::DesktopDevice> device_;
+    desktop::InputRouter router_;
+    GestureRecognizer gestures_;
+    Renderer renderer_;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::shared_ptr<PixelBuffer> frame_;
+    int pixelW_ = 0, pixelH_ = 0;
+    StageView view_;
+    device::StageAlign align_ = device::StageAlign::Centre;
+    bool dirty_ = true;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    uint32_t wakeEvent_ = 0;
+};
+
+}  // namespace tinta::sdl

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "engine/stage.h"
+#include "platform/desktop/codecs/decode.h"
+#include "platform/desktop/desktop_device.h"
+#include "platform/desktop/input_router.h"
+#include "tests/platform/desktop/test_support.h"
+
+namespace tinta::desktop {
+namespace {
+
+using testing::pumpUntil;
+using testing::RecordingSystem;
+using testing::settle;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+// A device on a temporary gallery folder, with the queue drained by the test as the host would.
+struct DeviceFixture : ::testing::Test {
+    TempDir dir;
+    AppQueue queue;
+    WorkerPool pool{2};
+    DeviceOverlay overlay{testing::assets(), queue, pool, {dir.path(), fs::path(testing::assets()) / "samples", testing::assets()}};
+    RecordingSystem system;
+    DesktopDevice device{dir.path(), overlay, queue, pool, system};
+};
+
+using Decoder = DeviceFixture;
+
+TEST_F(Decoder, DeliversTheUprightPictureOnTheAppThread) {
+    device::DecodeResult got;
+    bool called = false;
+    std::thread::id where;
+    auto req = device.decoder().load({(testing::fixtures() / "photos/sunset.jpg").string(), "sunset.jpg"},
+                                     [&](const device::DecodeResult& r) {
+                                         got = r;
+                                         called = true;
+                                         where = std::this_thread::get_id();
+                                     });
+    EXPECT_TRUE(overlay.busy());
+    ASSERT_TRUE(pumpUntil(queue, [&] { return called; }));
+    ASSERT_TRUE(got.ok()) << got.error;
+    EXPECT_EQ(got.image->width(), 1024);
+    EXPECT_EQ(got.image->height(), 1024);
+    EXPECT_EQ(where, std::this_thread::get_id());
+    EXPECT_FALSE(overlay.busy());
+}
+
+TEST_F(Decoder, AFileThatIsNoImageIsAnErrorNamingIt) {
+    const char* files[] = {"corrupt/empty.jpg", "corrupt/text_renamed.jpg", "corrupt/bomb_jpeg_sof_65500x65500.jpg"};
+    for (const char* f : files) {
+        device::DecodeResult got;
+        bool called = false;
+        fs::path p = testing::fixtures() / f;
+        auto req = device.decoder().load({p.string(), p.filename().string()}, [&](const device::DecodeResult& r) {
+            got = r;
+            called = true;
+        });
+        ASSERT_TRUE(pumpUntil(queue, [&] { return called; })) << f;
+        EXPECT_FALSE(got.ok()) << f;
+        EXPECT_NE(got.error.find(p.filename().string()), std::string::npos) << got.error;
+    }
+}
+
+TEST_F(Decoder, ADroppedRequestDeliversNothing) {
+    std::string path = (testing::fixtures() / "photos/after-the-rain.jpg").string();
+    int calls = 0;
+    // Dropped at once: the work may or may not start; the completion never comes.
+    {
+        auto req = device.decoder().load({path, "a"}, [&](const device::DecodeResult&) { ++calls; });
+    }
+    settle(queue);
+    EXPECT_EQ(calls, 0);
+    // Dropped after the worker has finished and posted, before the app thread drains: the check
+    // must be made on the app thread, not only by the worker.
+    auto req = device.decoder().load({path, "b"}, [&](const device::DecodeResult&) { ++calls; });
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue.empty() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(queue.empty());
+    req.reset();
+    settle(queue);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(overlay.busy());  // the spinner does not wait for completions nobody wants
+}
+
+struct GalleryFixture : DeviceFixture {
+    // Fixed wall clock: every save of this test falls in the same second.
+    FolderGallery gallery{dir.path(), overlay, queue, pool, [] { return std::time_t(1'800'000'000); }};
+
+    device::AddResult add(PixelBufferPtr image) {
+        device::AddResult got;
+        bool called = false;
+        auto req = gallery.add(std::move(image), [&](const device::AddResult& r) {
+            got = r;
+            called = true;
+        });
+        EXPECT_TRUE(pumpUntil(queue, [&] { return called; }));
+        return got;
+    }
+};
+
+using Gallery = GalleryFixture;
+
+TEST_F(Gallery, AddsANewJpegUnderTheTintaFolder) {
+    auto image = PixelBuffer::filled(300, 200, argb(255, 200, 40, 90));
+    auto first = add(image);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_TRUE(first.error.empty());
+    EXPECT_EQ(fs::path(first.path).parent_path(), dir.path() / "Tinta");
+    EXPECT_TRUE(std::regex_match(fs::path(first.path).filename().string(), std::regex(R"(Tinta_\d{8}_\d{6}\.jpg)")))
+        << first.path;
+    auto decoded = codecs::decodeImageFile(first.path);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    EXPECT_EQ(decoded.value()->width(), 300);
+    EXPECT_EQ(decoded.value()->height(), 200);
+    uint32_t p = decoded.value()->pixel(150, 100);
+    EXPECT_NEAR(int(redOf(p)), 200, 3);
+    EXPECT_NEAR(int(greenOf(p)), 40, 3);
+    EXPECT_NEAR(int(blueOf(p)), 90, 3);
+
+    // A second save in the same second keeps the first.
+    auto second = add(image);
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_NE(second.path, first.path);
+    EXPECT_TRUE(fs::exists(first.path));
+    EXPECT_TRUE(fs::exists(second.path));
+}
+
+TEST_F(Gallery, ManySavesInFlightAllSurvive) {
+    auto image = PixelBuffer::filled(64, 64, argb(255, 10, 20, 30));
+    std::vector<device::RequestPtr> reqs;
+    std::vector<device::AddResult> results;
+    for (int i = 0; i < 12; ++i)
+        reqs.push_back(gallery.add(image, [&](const device::AddResult& r) { results.push_back(r); }));
+    ASSERT_TRUE(pumpUntil(queue, [&] { return results.size() == 12; }));
+    std::set<std::string> paths;
+    for (auto& r : results) {
+        ASSERT_TRUE(r.ok) << r.error;
+        paths.insert(r.path);
+    }
+    EXPECT_EQ(paths.size(), 12u);
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(dir.path() / "Tinta")) files += e.path().extension() == ".jpg";
+    EXPECT_EQ(files, 12u);
+}
+
+TEST_F(Gallery, AFolderThatCannotTakeTheImageIsAnErrorNeverASuccess) {
+    // Tests may run as root, which ignores permission bits: block the folder with a file instead.
+    std::ofstream(dir.path() / "Tinta") << "in the way";
+    auto r = add(PixelBuffer::filled(32, 32, 0xffffffff));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.path.empty());
+    EXPECT_NE(r.error.find((dir.path() / "Tinta").string()), std::string::npos) << r.error;
+
+    FolderGallery proc{"/proc/self", overlay, queue, pool};
+    device::AddResult got;
+    bool called = false;
+    auto req = proc.add(PixelBuffer::filled(8, 8, 0xffffffff), [&](const device::AddResult& res) {
+        got = res;
+        called = true;
+    });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return called; }));
+    EXPECT_FALSE(got.ok);
+    EXPECT_NE(got.error.find("/proc/self/Tinta"), std::string::npos) << got.error;
+
+    auto none = add(nullptr);
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.error.empty());
+}
+
+TEST_F(Gallery, SupportFollowsTheFolder) {
+    EXPECT_TRUE(gallery.canPick());
+    EXPECT_TRUE(gallery.canAdd());
+    FolderGallery missing{dir.path() / "not-there", overlay, queue, pool};
+    EXPECT_FALSE(missing.canPick());
+    EXPECT_FALSE(missing.canAdd());
+    // A pick from it is an error naming the folder, delivered later on the app thread.
+    device::PickResult got;
+    bool called = false;
+    auto req = missing.pick([&](const device::PickResult& r) {
+        got = r;
+        called = true;
+    });
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(overlay.picker().isOpen());
+    ASSERT_TRUE(pumpUntil(queue, [&] { return called; }));
+    EXPECT_EQ(got.kind, device::PickResult::Kind::Error);
+    EXPECT_NE(got.error.find((dir.path() / "not-there").string()), std::string::npos) << got.error;
+}
+
+TEST_F(DeviceFixture, HouseAdsLoadAnInterstitialInAFewSecondsAndShowItOnce) {
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    HouseAds ads(overlay, [&] { return now; });
+    ads.setUnitIds("banner-unit", "interstitial-unit");
+    EXPECT_EQ(ads.bannerId(), "banner-unit");
+    EXPECT_EQ(ads.interstitialId(), "interstitial-unit");
+    EXPECT_FALSE(ads.isInterstitialReady());
+    ads.showInterstitial();  // nothing loaded: nothing shows
+    EXPECT_FALSE(overlay.interstitialShown());
+
+    ads.loadInterstitial();
+    now += HouseAds::kLoadTime - std::chrono::milliseconds(1);
+    EXPECT_FALSE(ads.isInterstitialReady());
+    ads.loadInterstitial();  // asking again while loading does not restart the wait
+    now += std::chrono::milliseconds(1);
+    EXPECT_TRUE(ads.isInterstitialReady());
+
+    ads.showInterstitial();
+    EXPECT_TRUE(overlay.interstitialShown());
+    EXPECT_TRUE(overlay.modal());
+    EXPECT_FALSE(ads.isInterstitialReady());  // shown once: readiness is used up
+
+    // Its close button closes it.
+    Stage& s = overlay.stage();
+    Node& close = overlay.interstitialCloseButton();
+    Point centre = close.localToGlobal({DeviceOverlay::kCloseSize / 2, DeviceOverlay::kCloseSize / 2});
+    EXPECT_GE(centre.x, 720 - DeviceOverlay::kCloseSize - 24);
+    EXPECT_LE(centre.y, DeviceOverlay::kCloseSize + 24);
+    s.pointerDown(centre);
+    s.pointerUp(centre);
+    EXPECT_FALSE(overlay.interstitialShown());
+}
+
+TEST_F(DeviceFixture, TheBannerSitsAtTheBottomCentreAndStays) {
+    EXPECT_FALSE(overlay.bannerShown());
+    device.ads().showBanner();
+    EXPECT_TRUE(overlay.bannerShown());
+    Node& b = overlay.banner();
+    Point tl = b.localToGlobal({0, 0});
+    Rect r = b.contentBounds();
+    Point br = b.localToGlobal({r.right(), r.bottom()});
+    EXPECT_NEAR(tl.x, (720 - DeviceOverlay::kBannerW) / 2, 1e-6);
+    EXPECT_NEAR(br.y, 1280 - 6, 1e-6);
+    EXPECT_NEAR(br.x - tl.x, DeviceOverlay::kBannerW, 1e-6);
+    EXPECT_NEAR(br.y - tl.y, DeviceOverlay::kBannerH, 1e-6);
+    EXPECT_FALSE(overlay.modal());
+}
+
+struct RouterFixture : DeviceFixture {
+    Stage app;
+    InputRouter router{app, overlay};
+    int appKeys = 0, appPresses = 0, appReleases = 0;
+    bool suppressBack = false;
+    std::vector<Connection> conns;
+    RouterFixture() {
+        conns.push_back(app.root().on(EventType::KeyDown, [this](Event& e) {
+            ++appKeys;
+            if (suppressBack && e.key == Key::Back) e.preventDefault();
+        }));
+        conns.push_back(app.root().on(EventType::Press, [this](Event&) { ++appPresses; }));
+        conns.push_back(app.root().on(EventType::Release, [this](Event&) { ++appReleases; }));
+    }
+};
+
+using Router = RouterFixture;
+
+TEST_F(Router, TheBackKeyEndsTheAppUnlessTheAppSuppressesIt) {
+    EXPECT_EQ(router.key(Key::Back), InputRouter::KeyOutcome::Quit);
+    EXPECT_EQ(appKeys, 1);
+    suppressBack = true;
+    EXPECT_EQ(router.key(Key::Back), InputRouter::KeyOutcome::Handled);
+    // Menu and search have no default that ends anything.
+    suppressBack = false;
+    EXPECT_EQ(router.key(Key::Menu), InputRouter::KeyOutcome::Handled);
+    EXPECT_EQ(router.key(Key::Search), InputRouter::KeyOutcome::Handled);
+    EXPECT_EQ(appKeys, 4);
+}
+
+TEST_F(Router, TheBackKeyClosesTheInterstitialFirst) {
+    overlay.showInterstitial();
+    EXPECT_EQ(router.key(Key::Back), InputRouter::KeyOutcome::Handled);
+    EXPECT_FALSE(overlay.interstitialShown());
+    EXPECT_EQ(appKeys, 0);
+    // Presses while it is up never reach the app.
+    overlay.showInterstitial();
+    router.pointerDown({360, 640});
+    router.pointerUp({360, 640});
+    EXPECT_EQ(appPresses, 0);
+    overlay.closeInterstitial();
+    router.pointerDown({360, 640});
+    router.pointerUp({360, 640});
+    EXPECT_EQ(appPresses, 1);
+}
+
+TEST_F(Router, APressKeepsItsReceiverUntilTheRelease) {
+    device.ads().showBanner();
+    // On the banner: the overlay takes it, the app hears nothing.
+    router.pointerDown({360, 1220});
+    router.pointerUp({360, 300});
+    EXPECT_EQ(appPresses, 0);
+    EXPECT_EQ(appReleases, 0);
+    // Pressed on the app and released over the banner: the app gets its release.
+    router.pointerDown({360, 300});
+    router.pointerMove({360, 1220});
+    router.pointerUp({360, 1220});
+    EXPECT_EQ(appPresses, 1);
+    EXPECT_EQ(appReleases, 1);
+}
+
+}  // namespace
+}  // namespace tinta::desktop

@@ -1,0 +1,62 @@
+#include "platform/sdl/stage_view.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sdl/keys.h"
+
+namespace tinta::sdl {
+namespace {
+
+struct FitCase {
+    int w, h;
+    device::StageAlign align;
+    double scale;
+    int offX, offY, stageW, stageH;
+};
+
+TEST(StageView, FitsTheStageWholeAndLetterboxes) {
+    using A = device::StageAlign;
+    const FitCase cases[] = {
+        {540, 960, A::Centre, 0.75, 0, 0, 540, 960},        // same shape: no bars
+        {1080, 1920, A::Centre, 1.5, 0, 0, 1080, 1920},     // high-density window
+        {1000, 960, A::Centre, 0.75, 230, 0, 540, 960},     // too wide: bars left and right
+        {540, 1200, A::Centre, 0.75, 0, 120, 540, 960},     // too tall: bars top and bottom
+        {1000, 960, A::TopLeft, 0.75, 0, 0, 540, 960},      // pinned: all of the spare room right
+        {540, 1200, A::TopLeft, 0.75, 0, 0, 540, 960},
+        {721, 1280, A::Centre, 1.0, 0, 0, 720, 1280},       // odd spare pixel: offsets stay whole
+    };
+    for (const auto& c : cases) {
+        auto v = StageView::fit(c.w, c.h, 720, 1280, c.align);
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        EXPECT_DOUBLE_EQ(v.scale, c.scale);
+        EXPECT_EQ(v.offsetX, c.offX);
+        EXPECT_EQ(v.offsetY, c.offY);
+        EXPECT_EQ(v.width, c.stageW);
+        EXPECT_EQ(v.height, c.stageH);
+        // Corners of the stage map to the letterboxed rectangle and back.
+        Point br = v.toPixels({720, 1280});
+        EXPECT_NEAR(br.x, c.offX + 720 * c.scale, 1e-9);
+        EXPECT_NEAR(br.y, c.offY + 1280 * c.scale, 1e-9);
+        Point back = v.toStage(br);
+        EXPECT_NEAR(back.x, 720, 1e-9);
+        EXPECT_NEAR(back.y, 1280, 1e-9);
+    }
+}
+
+TEST(StageView, ClicksInTheBarsLieOutsideTheStage) {
+    auto v = StageView::fit(1000, 960, 720, 1280, device::StageAlign::Centre);
+    EXPECT_LT(v.toStage({100, 480}).x, 0);
+    EXPECT_GT(v.toStage({900, 480}).x, 720);
+}
+
+TEST(Keys, MapsTheKeysTheAppKnows) {
+    const std::pair<SDL_Keycode, Key> cases[] = {
+        {SDLK_ESCAPE, Key::Back},      {SDLK_AC_BACK, Key::Back},  {SDLK_APPLICATION, Key::Menu},
+        {SDLK_MENU, Key::Menu},        {SDLK_AC_SEARCH, Key::Search}, {SDLK_a, Key::Other},
+        {SDLK_BACKSPACE, Key::Other},  {SDLK_RETURN, Key::Other},
+    };
+    for (auto [sdl, key] : cases) EXPECT_EQ(keyFromSdl(sdl), key) << SDL_GetKeyName(sdl);
+}
+
+}  // namespace
+}  // namespace tinta::sdl
