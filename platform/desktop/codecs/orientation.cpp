@@ -2,6 +2,10 @@
 
 #include <libexif/exif-data.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <utility>
 
@@ -47,22 +51,47 @@ void flipRows(PixelBuffer& image) {
 }
 
 // Orientations 5..8: output (x, y) reads source column y (from the right when flipColumns)
-// of source row x (from the bottom when flipRows). Tiles keep both sides in cache.
+// of source row x (from the bottom when flipSourceRows). Work goes in 64x64 tiles of 4x4
+// blocks, each block loaded as four source rows and stored as four output rows.
 void transposeInto(const PixelBuffer& src, PixelBuffer& dst, bool flipColumns, bool flipSourceRows) {
-    constexpr int tile = 32;
     const int w = dst.width(), h = dst.height();  // w == src.height(), h == src.width()
+    auto sourceRow = [&](int x) { return src.row(flipSourceRows ? src.height() - 1 - x : x); };
+    auto sourceColumn = [&](int y) { return flipColumns ? src.width() - 1 - y : y; };
+    auto scalar = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int sx = sourceColumn(y);
+            uint32_t* out = dst.row(y);
+            for (int x = x0; x < x1; ++x) out[x] = sourceRow(x)[sx];
+        }
+    };
+    constexpr int tile = 64;
     for (int ty = 0; ty < h; ty += tile) {
         const int yEnd = std::min(h, ty + tile);
         for (int tx = 0; tx < w; tx += tile) {
             const int xEnd = std::min(w, tx + tile);
-            for (int y = ty; y < yEnd; ++y) {
-                const int sx = flipColumns ? src.width() - 1 - y : y;
-                uint32_t* out = dst.row(y);
-                for (int x = tx; x < xEnd; ++x) {
-                    const int sy = flipSourceRows ? src.height() - 1 - x : x;
-                    out[x] = src.row(sy)[sx];
+#if defined(__SSE2__)
+            const int yBlocks = ty + (yEnd - ty) / 4 * 4, xBlocks = tx + (xEnd - tx) / 4 * 4;
+            for (int y = ty; y < yBlocks; y += 4) {
+                const int c0 = flipColumns ? src.width() - 4 - y : y;  // leftmost source column of the block
+                for (int x = tx; x < xBlocks; x += 4) {
+                    __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow(x) + c0));
+                    __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow(x + 1) + c0));
+                    __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow(x + 2) + c0));
+                    __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sourceRow(x + 3) + c0));
+                    __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+                    __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+                    // col[l] holds source column c0 + l, down the four source rows.
+                    __m128i col[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                      _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+                    for (int j = 0; j < 4; ++j)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.row(y + j) + x), col[flipColumns ? 3 - j : j]);
                 }
+                scalar(xBlocks, xEnd, y, y + 4);
             }
+            scalar(tx, xEnd, yBlocks, yEnd);
+#else
+            scalar(tx, xEnd, ty, yEnd);
+#endif
         }
     }
 }

@@ -7,6 +7,9 @@
 #include "platform/desktop/codecs/image_format.h"
 #include "tests/platform/codecs/codec_test_support.h"
 
+// x265, which only the HEIC-making test below uses, keeps a few small buffers to the end.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace tinta::codecs::testing {
 namespace {
 

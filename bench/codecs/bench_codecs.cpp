@@ -1,0 +1,152 @@
+// Decoding a 12 MP camera-sized JPEG into a premultiplied buffer, against TurboJPEG's own
+// decode of the same bytes into a buffer made beforehand; and saving a 1024x1024 picture.
+// Targets: our decode at most 1.15x the plain decode; the save under 15 ms.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/codecs/decode.h"
+#include "platform/desktop/codecs/encode.h"
+
+namespace {
+
+using tinta::PixelBuffer;
+
+std::string fixture(const std::string& relative) {
+    const char* root = std::getenv("TINTA_FIXTURES");
+    return std::string(root && *root ? root : TINTA_FIXTURE_DIR_DEFAULT) + "/" + relative;
+}
+
+// A photo scaled bilinearly to 4000x3000 and saved the way cameras do: quality 90, 4:2:0.
+std::vector<uint8_t> makeTwelveMegapixelJpeg() {
+    auto photo = tinta::codecs::decodeImageFile(fixture("photos/after-the-rain.jpg"));
+    if (!photo) {
+        std::fprintf(stderr, "%s\n", photo.error().message.c_str());
+        std::exit(1);
+    }
+    const PixelBuffer& src = *photo.value();
+    const int w = 4000, h = 3000;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+        double fy = (y + 0.5) * src.height() / h - 0.5;
+        int y0 = std::max(0, int(fy)), y1 = std::min(src.height() - 1, y0 + 1);
+        double ty = std::clamp(fy - y0, 0.0, 1.0);
+        for (int x = 0; x < w; ++x) {
+            double fx = (x + 0.5) * src.width() / w - 0.5;
+            int x0 = std::max(0, int(fx)), x1 = std::min(src.width() - 1, x0 + 1);
+            double tx = std::clamp(fx - x0, 0.0, 1.0);
+            for (int c = 0; c < 3; ++c) {
+                int shift = 16 - 8 * c;  // R, G, B
+                auto at = [&](int px, int py) { return double((src.pixel(px, py) >> shift) & 255); };
+                double top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
+                double bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
+                rgb[(size_t(y) * w + x) * 3 + c] = uint8_t(top * (1 - ty) + bottom * ty + 0.5);
+            }
+        }
+    }
+    tjhandle tj = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(tj, rgb.data(), w, w * 3, h, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+    std::vector<uint8_t> out(jpeg, jpeg + size);
+    tjFree(jpeg);
+    tjDestroy(tj);
+    return out;
+}
+
+const std::vector<uint8_t>& twelveMegapixels() {
+    static const std::vector<uint8_t> jpeg = makeTwelveMegapixelJpeg();
+    return jpeg;
+}
+
+void BM_DecodeOurs(benchmark::State& state) {
+    const auto& jpeg = twelveMegapixels();
+    for (auto _ : state) {
+        auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
+        if (!image) state.SkipWithError(image.error().message.c_str());
+        benchmark::DoNotOptimize(image.value()->data());
+    }
+}
+
+// TurboJPEG alone: header, then pixels into rows allocated (and touched) beforehand.
+void BM_DecodePeer(benchmark::State& state) {
+    const auto& jpeg = twelveMegapixels();
+    auto target = PixelBuffer::filled(4000, 3000, 0);
+    tjhandle tj = tjInitDecompress();
+    for (auto _ : state) {
+        int w = 0, h = 0, ss = 0, cs = 0;
+        tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &ss, &cs);
+        if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(target->data()), w,
+                          target->stride() * 4, h, TJPF_BGRA, 0) != 0)
+            state.SkipWithError(tjGetErrorStr2(tj));
+        benchmark::DoNotOptimize(target->data());
+    }
+    tjDestroy(tj);
+}
+
+// A camera photo held sideways: the quarter turn is paid on top of the decode.
+void BM_DecodeOursTurned(benchmark::State& state) {
+    auto jpeg = twelveMegapixels();
+    const uint8_t exif[] = {0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+                            0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    for (auto _ : state) {
+        auto image = tinta::codecs::decodeImage(jpeg, "12mp_turned.jpg");
+        if (!image || image.value()->width() != 3000) state.SkipWithError("not turned");
+        benchmark::DoNotOptimize(image.value()->data());
+    }
+}
+
+void BM_EncodeSave1024(benchmark::State& state) {
+    auto photo = tinta::codecs::decodeImageFile(fixture("photos/sunset.jpg"));
+    if (!photo) {
+        state.SkipWithError(photo.error().message.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto jpeg = tinta::codecs::encodeJpeg(*photo.value());
+        benchmark::DoNotOptimize(jpeg.value().data());
+    }
+}
+
+// Remembers each benchmark's median so the ratio can be printed after the table.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medianMs;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medianMs[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodePeer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeOursTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EncodeSave1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    twelveMegapixels();  // made once, before any timing
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& m = reporter.medianMs;
+    if (m.count("BM_DecodeOurs") && m.count("BM_DecodePeer")) {
+        std::printf("\n12 MP decode: ours %.2f ms, plain TurboJPEG %.2f ms, ratio %.3f (target at most 1.15)\n",
+                    m["BM_DecodeOurs"], m["BM_DecodePeer"], m["BM_DecodeOurs"] / m["BM_DecodePeer"]);
+    }
+    if (m.count("BM_EncodeSave1024"))
+        std::printf("1024x1024 save: %.2f ms (target under 15)\n", m["BM_EncodeSave1024"]);
+    benchmark::Shutdown();
+    return 0;
+}
