@@ -122,9 +122,9 @@ TEST_F(ClipFixture, StatesKeepSharedChildrenAndRebuildTheRest) {
     EXPECT_EQ(clip->currentState(), 2);
 
     // A state that drops "keep" ends its life; the next one to list it makes it afresh.
+    WeakNode oldKeep = keep->weak();
     EXPECT_TRUE(clip->gotoAndStop("third"));
     EXPECT_EQ(order(*clip), "bg note extra");
-    WeakNode oldKeep = keep->weak();
     WeakNode note = clip->child("note")->weak();
     EXPECT_FALSE(oldKeep);
     log.clear();
