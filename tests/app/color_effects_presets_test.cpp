@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/renderer/kernels.h"
+#include "engine/scene/library.h"
+#include "platform/desktop/codecs/decode.h"
+#include "screens/color_effects.h"
+
+// The 74 presets on real photos, through the scalar reference kernels: every thumbnail has a
+// preset, no two look alike, and none wrecks a photo.
+namespace tinta::app {
+namespace {
+
+std::string envOr(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return v ? v : fallback;
+}
+
+using Image = std::shared_ptr<PixelBuffer>;
+
+SurfaceView viewOf(PixelBuffer& p) { return {p.data(), p.width(), p.height(), p.stride()}; }
+
+// The photo halved until it is at most `maxWidth` wide: thumbnail-like and quick to filter.
+Image smallPhoto(const std::string& path, int maxWidth) {
+    auto decoded = codecs::decodeImageFile(path);
+    EXPECT_TRUE(decoded.ok()) << path;
+    if (!decoded.ok()) return nullptr;
+    const PixelBuffer& src = *decoded.value();
+    Image cur = PixelBuffer::create(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), cur->row(y));
+    while (cur->width() > maxWidth) {
+        Image half = PixelBuffer::create((cur->width() + 1) / 2, (cur->height() + 1) / 2);
+        kernels::scalar::downsample2x(viewOf(*cur), viewOf(*half));
+        cur = half;
+    }
+    return cur;
+}
+
+Image applied(const PixelBuffer& photo, const FilterList& filters) {
+    Image out = PixelBuffer::create(photo.width(), photo.height());
+    for (int y = 0; y < photo.height(); ++y) std::copy(photo.row(y), photo.row(y) + photo.width(), out->row(y));
+    for (const Filter& f : filters) {
+        if (auto* m = std::get_if<ColorMatrixFilter>(&f)) kernels::scalar::colorMatrix(viewOf(*out), *m);
+        if (auto* b = std::get_if<BlurFilter>(&f)) kernels::scalar::boxBlur(viewOf(*out), b->blurX, b->blurY, b->quality);
+    }
+    return out;
+}
+
+int channel(uint32_t p, int c) { return (p >> (8 * c)) & 255; }
+
+// Mean absolute difference per channel, in 0..255 levels, away from the edges.
+double meanDifference(const PixelBuffer& a, const PixelBuffer& b) {
+    const int e = 4;
+    double sum = 0;
+    long n = 0;
+    for (int y = e; y < a.height() - e; ++y)
+        for (int x = e; x < a.width() - e; ++x) {
+            for (int c = 0; c < 3; ++c) sum += std::abs(channel(a.pixel(x, y), c) - channel(b.pixel(x, y), c));
+            n += 3;
+        }
+    return sum / n;
+}
+
+// Share of pixels burnt to white or crushed to black in all three channels.
+double clippedShare(const PixelBuffer& p) {
+    long clipped = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            uint32_t v = p.pixel(x, y);
+            bool white = true, black = true;
+            for (int c = 0; c < 3; ++c) {
+                white &= channel(v, c) >= 254;
+                black &= channel(v, c) <= 1;
+            }
+            clipped += white || black;
+        }
+    return double(clipped) / (double(p.width()) * p.height());
+}
+
+double meanLuma(const PixelBuffer& p) {
+    double sum = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            uint32_t v = p.pixel(x, y);
+            sum += 0.299 * channel(v, 2) + 0.587 * channel(v, 1) + 0.114 * channel(v, 0);
+        }
+    return sum / (double(p.width()) * p.height());
+}
+
+class ColorEffectPresets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        library = new SceneLibrary;
+        Result<bool> r = library->loadAssets(envOr("TINTA_ASSETS", "assets"));
+        ASSERT_TRUE(r.ok()) << r.error().message;
+    }
+    static void TearDownTestSuite() {
+        delete library;
+        library = nullptr;
+    }
+    static const FilterList& preset(int i) {
+        const FilterList* f = library->preset(ColorEffects::presetIds()[i]);
+        EXPECT_NE(f, nullptr) << ColorEffects::presetIds()[i];
+        static const FilterList none;
+        return f ? *f : none;
+    }
+    static SceneLibrary* library;
+};
+SceneLibrary* ColorEffectPresets::library = nullptr;
+
+TEST_F(ColorEffectPresets, EveryThumbnailHasItsPresetOfMatricesAndBlurs) {
+    int blurs = 0;
+    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+        SCOPED_TRACE(ColorEffects::presetIds()[i]);
+        const FilterList& f = preset(i);
+        EXPECT_FALSE(f.empty());
+        EXPECT_LE(f.size(), 3u);
+        for (const Filter& one : f) {
+            if (auto* m = std::get_if<ColorMatrixFilter>(&one)) {
+                // Alpha stays as it is: a preset never makes the photo see-through.
+                EXPECT_EQ((std::array<double, 5>{m->m[15], m->m[16], m->m[17], m->m[18], m->m[19]}),
+                          (std::array<double, 5>{0, 0, 0, 1, 0}));
+                EXPECT_FALSE(m->isIdentity());
+            }
+            if (auto* b = std::get_if<BlurFilter>(&one)) {
+                ++blurs;
+                // A whole-photo blur: gentle, or the thumbnail turns to mush.
+                EXPECT_LE(b->blurX, 3);
+                EXPECT_LE(b->blurY, 3);
+                EXPECT_LE(b->quality, 2);
+            }
+        }
+    }
+    EXPECT_LE(blurs, 4) << "blur presets stay few";
+}
+
+struct Photo {
+    const char* path;
+};
+
+class PresetsOnAPhoto : public ColorEffectPresets, public ::testing::WithParamInterface<Photo> {};
+
+TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
+    Image photo = smallPhoto(envOr("TINTA_FIXTURES", "../shared/fixtures") + std::string("/") + GetParam().path, 360);
+    ASSERT_NE(photo, nullptr);
+    const double baseClipped = clippedShare(*photo);
+    const double baseLuma = meanLuma(*photo);
+
+    std::vector<Image> looks;
+    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+        const std::string& id = ColorEffects::presetIds()[i];
+        looks.push_back(applied(*photo, preset(i)));
+        const PixelBuffer& look = *looks.back();
+        EXPECT_GE(meanDifference(look, *photo), 4.0) << id << " barely changes the photo";
+        EXPECT_LE(clippedShare(look), baseClipped + 0.04) << id << " burns or crushes large areas";
+        const double luma = meanLuma(look);
+        EXPECT_GT(luma, baseLuma * 0.7) << id << " darkens the photo too far";
+        EXPECT_LT(luma, baseLuma * 1.35 + 10) << id << " washes the photo out";
+    }
+    double closest = 1e9;
+    std::string pair;
+    for (int i = 0; i < ColorEffects::kThumbnails; ++i)
+        for (int j = 0; j < i; ++j) {
+            const double d = meanDifference(*looks[i], *looks[j]);
+            if (d < closest) {
+                closest = d;
+                pair = ColorEffects::presetIds()[j] + " and " + ColorEffects::presetIds()[i];
+            }
+            EXPECT_GE(d, 3.0) << ColorEffects::presetIds()[j] << " and " << ColorEffects::presetIds()[i]
+                              << " look alike";
+        }
+    RecordProperty("closest_pair", pair);
+    std::printf("closest pair on %s: %s (%.2f levels)\n", GetParam().path, pair.c_str(), closest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, PresetsOnAPhoto,
+                         ::testing::Values(Photo{"photos/IMG_1054.JPG"}, Photo{"photos/after-the-rain.jpg"},
+                                           Photo{"photos/Wine_by_Jakkub_Mede.jpg"}),
+                         [](const auto& info) {
+                             std::string s = info.param.path;
+                             s = s.substr(s.find('/') + 1);
+                             s = s.substr(0, s.find('.'));
+                             std::replace(s.begin(), s.end(), '-', '_');
+                             return s;
+                         });
+
+}  // namespace
+}  // namespace tinta::app
