@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+#include "engine/bitmap_node.h"
+
+namespace tinta::testing {
+namespace {
+
+using app::resizeMe;
+
+// A holder with content of the given size at its origin.
+std::unique_ptr<Node> holderOf(int w, int h) {
+    auto holder = std::make_unique<Node>();
+    holder->addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(w, h, 0xff808080)));
+    return holder;
+}
+
+TEST(ResizeMe, FitsByTheSmallerRatio) {
+    struct Case {
+        int w, h;
+        double boxW, boxH;
+        bool keepAspect;
+        double sx, sy;
+    };
+    const Case cases[] = {
+        {1000, 2000, 525, 525, true, 0.2625, 0.2625},  // portrait into a square box
+        {1000, 2000, 1024, 2000, true, 1.0, 1.0},      // 1.024 against 1.0
+        {1000, 2000, 400, 0, true, 0.2, 0.2},          // height 0: a square of the width
+        {1024, 1024, 437, 437, true, 437.0 / 1024, 437.0 / 1024},
+        {200, 100, 700, 525, true, 3.5, 3.5},          // small photos are enlarged too
+        {4000, 3000, 700, 525, true, 0.175, 0.175},    // a tie: both ratios equal
+        {1000, 2000, 500, 500, false, 0.5, 0.25},      // without keep-aspect each axis fills
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " into " + std::to_string(c.boxW) + "x" +
+                     std::to_string(c.boxH));
+        auto holder = holderOf(c.w, c.h);
+        holder->setPosition(30, 40);
+        resizeMe(*holder, c.boxW, c.boxH, c.keepAspect);
+        EXPECT_DOUBLE_EQ(holder->scaleX(), c.sx);
+        EXPECT_DOUBLE_EQ(holder->scaleY(), c.sy);
+        EXPECT_EQ(holder->x(), 30);  // the position is left alone
+        EXPECT_EQ(holder->y(), 40);
+    }
+}
+
+TEST(ResizeMe, MeasuresTheContentNotTheHoldersCurrentScale) {
+    auto holder = holderOf(1000, 2000);
+    holder->setScale(3);
+    resizeMe(*holder, 525);
+    EXPECT_DOUBLE_EQ(holder->scaleX(), 0.2625);
+    EXPECT_DOUBLE_EQ(holder->displayedHeight(), 525);
+}
+
+TEST(ResizeMe, LeavesAnEmptyHolderAlone) {
+    Node empty;
+    empty.setScale(2);
+    resizeMe(empty, 437);
+    EXPECT_EQ(empty.scaleX(), 2);
+}
+
+using GalleryFlowTexts = ManualAdjustTest;
+
+TEST_F(GalleryFlowTexts, SupportCheckShowsItsMessageWhenPickingOrAddingIsMissing) {
+    struct Case {
+        bool pick, add;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, true, ""},
+        {false, true, "Camera or saving not supported."},
+        {true, false, "Camera or saving not supported."},
+        {false, false, "Camera or saving not supported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pick) + "," + std::to_string(c.add));
+        h.key(Key::Back);
+        h.gallery().pickSupported = c.pick;
+        h.gallery().addSupported = c.add;
+        ASSERT_TRUE(h.tap("b_adjust")) << h.error();
+        EXPECT_EQ(status(), c.text);
+        // The buttons stay wired whatever the check said.
+        ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+        EXPECT_EQ(status(), "Manual Adjust");
+    }
+}
+
+TEST_F(GalleryFlowTexts, SearchCancelAndErrors) {
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    EXPECT_EQ(status(), "Manual Adjust");
+    EXPECT_TRUE(h.gallery().pickerOpen());
+    h.tick(3);
+    EXPECT_EQ(status(), "Manual Adjust") << "nothing answered yet";
+
+    h.gallery().queueCancel();
+    h.tick();
+    EXPECT_EQ(status(), "Search canceled");
+    EXPECT_FALSE(flow().listeningToGallery());
+
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    h.gallery().queueError("the gallery went away");
+    h.tick();
+    EXPECT_EQ(status(), "Gallery error. You can only load from Gallery.");
+
+    // A file the decoder refuses: the same text, and no photo.
+    h.gallery().queuePick(fixture("corrupt/sunset_trunc_soi_only.jpg"));
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    h.tick(2);
+    EXPECT_EQ(status(), "Gallery error. You can only load from Gallery.");
+    EXPECT_EQ(flow().photoBitmap(), nullptr);
+}
+
+TEST_F(GalleryFlowTexts, AnErrorOrCancelKeepsTheShownPhoto) {
+    load(kSmall);
+    const BitmapNode* shown = flow().photoBitmap();
+    h.gallery().queueCancel();
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    h.tick();
+    h.gallery().queuePick(fixture("corrupt/empty.jpg"));
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    h.tick(2);
+    EXPECT_EQ(status(), "Gallery error. You can only load from Gallery.");
+    EXPECT_EQ(flow().photoBitmap(), shown);
+}
+
+TEST_F(GalleryFlowTexts, LoadClearsTheTextAndSaveGoesThroughIndicatorAndBadge) {
+    load(kSmall);
+    EXPECT_EQ(status(), "");
+    Node* indicator = h.find("guardando3");
+    Node* badge = h.find("salvo3");
+    ASSERT_TRUE(indicator && badge);
+    EXPECT_FALSE(indicator->visible());
+    EXPECT_FALSE(badge->visible());
+
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    EXPECT_EQ(status(), "Saving...");
+    EXPECT_TRUE(indicator->visible());
+    EXPECT_FALSE(badge->visible());
+    h.tick();
+    EXPECT_EQ(status(), "Image Saved!!!");
+    EXPECT_FALSE(indicator->visible());
+    EXPECT_TRUE(badge->visible());
+    ASSERT_EQ(h.gallery().saved().size(), 1u);
+    EXPECT_EQ(h.gallery().saved()[0]->width(), flow().photo()->width());
+    EXPECT_EQ(h.gallery().saved()[0]->height(), flow().photo()->height());
+
+    ASSERT_TRUE(h.tap("salvo3")) << h.error();
+    EXPECT_FALSE(badge->visible());
+    EXPECT_EQ(status(), "Image Saved!!!");
+}
+
+TEST_F(GalleryFlowTexts, ANewPickReplacesThePhotoAndTheDecoderEachTime) {
+    load(kSmall);
+    load(kSquare);
+    EXPECT_EQ(flow().photoNode().numChildren(), 1u);
+    EXPECT_EQ(flow().photoBitmap()->pixels()->width(), 1024);
+    EXPECT_EQ(h.device().fakeDecoder().loads(), 2);
+}
+
+TEST_F(GalleryFlowTexts, SavingWithNoPhotoSaysSoAndAddsNothing) {
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    EXPECT_EQ(status(), "Load a photo first.");
+    EXPECT_FALSE(h.find("guardando3")->visible());
+    h.tick();
+    EXPECT_EQ(h.gallery().addsRequested(), 0);
+    EXPECT_FALSE(h.find("salvo3")->visible());
+}
+
+TEST_F(GalleryFlowTexts, ARefusedSaveEndsTheSavingState) {
+    load(kSmall);
+    h.gallery().refuseNextSaves = 1;
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    EXPECT_EQ(status(), "Saving...");
+    h.tick();
+    EXPECT_EQ(status(), "Image not saved.");
+    EXPECT_FALSE(h.find("guardando3")->visible());
+    EXPECT_FALSE(h.find("salvo3")->visible());
+    EXPECT_FALSE(flow().listeningForSave());
+    // The next try goes through.
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    h.tick();
+    EXPECT_EQ(status(), "Image Saved!!!");
+    EXPECT_EQ(h.gallery().saved().size(), 1u);
+}
+
+TEST_F(GalleryFlowTexts, TwoSavesAddTwoImagesAndTheFirstCompletionEndsSaving) {
+    load(kSmall);
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    ASSERT_TRUE(h.tap("btnSave")) << h.error();
+    h.tick();
+    EXPECT_EQ(h.gallery().saved().size(), 2u);
+    EXPECT_EQ(status(), "Image Saved!!!");
+    EXPECT_FALSE(h.find("guardando3")->visible());
+}
+
+TEST_F(GalleryFlowTexts, CompletionsAfterLeavingAreDropped) {
+    struct Case {
+        const char* name;
+        int ticksBeforeLeaving;  // after the search tap with a pick queued
+        bool save;
+    };
+    // 0: the picker's answer is pending; 1: the decode is pending; a save: its completion.
+    const Case cases[] = {{"pick", 0, false}, {"decode", 1, false}, {"save", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.gallery().queuePick(fixture(kSmall));
+        ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+        h.tick(c.ticksBeforeLeaving);
+        if (c.save) {
+            ASSERT_TRUE(h.tap("btnSave")) << h.error();
+        }
+        int dropped = h.device().completions().dropped();
+        int delivered = h.device().completions().delivered();
+        EXPECT_TRUE(h.key(Key::Back));
+        h.tick(3);
+        EXPECT_EQ(h.device().completions().dropped(), dropped + 1);
+        EXPECT_EQ(h.device().completions().delivered(), delivered);
+        ASSERT_TRUE(h.tap("b_adjust")) << h.error();
+        h.tick();
+        EXPECT_EQ(flow().photoBitmap(), nullptr) << "a new visit starts without a photo";
+        EXPECT_EQ(status(), "");
+    }
+}
+
+}  // namespace
+}  // namespace tinta::testing

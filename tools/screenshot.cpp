@@ -1,0 +1,117 @@
+// Drives the whole app headless on the test device through a short script given on the command
+// line, then writes the stage as drawn to a PNG. For looking at screens with a real photo.
+//
+//   tinta_screenshot [--assets DIR] [--scale S] STEP... --out shot.png
+//
+// Steps, run in order:
+//   --tap PATH            tap a node by instance path ("b_adjust", "mySlider1/sliderKnob")
+//   --press PATH | --release PATH
+//   --drag PATH DX DY     press on the node, move by DX, DY stage units, release
+//   --pick FILE           the picker's next answer is FILE (cancel: --cancel, error: --fail)
+//   --tick N              N frames (completions are delivered at each)
+//   --key back|menu|search
+//   --out FILE            write the stage now (may be given more than once)
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/testing/harness.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: tinta_screenshot [--assets DIR] [--scale S] [--tap PATH] [--press PATH] [--release PATH]\n"
+                 "       [--drag PATH DX DY] [--pick FILE] [--cancel] [--fail] [--tick N] [--key back|menu|search]\n"
+                 "       --out FILE.png\n");
+    return 2;
+}
+
+bool writePng(const tinta::PixelBuffer& pixels, const std::string& path) {
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32, pixels.width(),
+        pixels.height(), pixels.stride() * 4);
+    cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    return st == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string assets;
+    double scale = 1;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--assets") assets = args[i + 1];
+        if (args[i] == "--scale") scale = std::atof(args[i + 1].c_str());
+    }
+    tinta::testing::Harness h(assets);
+    if (!h.ok()) {
+        std::fprintf(stderr, "tinta_screenshot: %s\n", h.error().c_str());
+        return 1;
+    }
+    bool wrote = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto need = [&](size_t n) {
+            if (i + n >= args.size()) {
+                std::fprintf(stderr, "tinta_screenshot: %s needs %zu value(s)\n", a.c_str(), n);
+                std::exit(usage());
+            }
+        };
+        auto check = [&](bool ok) {
+            if (!ok) {
+                std::fprintf(stderr, "tinta_screenshot: %s: %s\n", a.c_str(), h.error().c_str());
+                std::exit(1);
+            }
+        };
+        if (a == "--assets" || a == "--scale") {
+            ++i;
+        } else if (a == "--tap") {
+            need(1);
+            check(h.tap(args[++i]));
+        } else if (a == "--press") {
+            need(1);
+            check(h.press(args[++i]));
+        } else if (a == "--release") {
+            need(1);
+            check(h.release(args[++i]));
+        } else if (a == "--drag") {
+            need(3);
+            std::string path = args[i + 1];
+            double dx = std::atof(args[i + 2].c_str()), dy = std::atof(args[i + 3].c_str());
+            i += 3;
+            check(h.drag(path, dx, dy));
+        } else if (a == "--pick") {
+            need(1);
+            h.gallery().queuePick(args[++i]);
+        } else if (a == "--cancel") {
+            h.gallery().queueCancel();
+        } else if (a == "--fail") {
+            h.gallery().queueError();
+        } else if (a == "--tick") {
+            need(1);
+            h.tick(std::atoi(args[++i].c_str()));
+        } else if (a == "--key") {
+            need(1);
+            const std::string& k = args[++i];
+            h.key(k == "back" ? tinta::Key::Back : k == "menu" ? tinta::Key::Menu : k == "search" ? tinta::Key::Search : tinta::Key::Other);
+        } else if (a == "--out") {
+            need(1);
+            auto shot = h.renderStage(scale);
+            if (!shot || !writePng(*shot, args[++i])) {
+                std::fprintf(stderr, "tinta_screenshot: cannot write %s\n", args[i].c_str());
+                return 1;
+            }
+            wrote = true;
+        } else {
+            std::fprintf(stderr, "tinta_screenshot: unknown step %s\n", a.c_str());
+            return usage();
+        }
+    }
+    return wrote ? 0 : usage();
+}
