@@ -187,6 +187,18 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
     }
 }
 
+inline __m128i widen(uint32_t p) { return _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(p))); }
+inline void put(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+// Adds one pixel's four 16-bit sums to `count` consecutive pixels' sums.
+void addToAll(uint16_t* p, int count, __m128i offset) {
+    const I o = repeat64(offset);
+    constexpr int per = kPixels / 2;  // pixels of 16-bit sums per vector
+    int i = 0;
+    for (; i + per <= count; i += per) store16(p + 4 * i, add16(load16(p + 4 * i), o));
+    for (; i < count; ++i) put(p + 4 * i, _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * i)), offset));
+}
+
 }  // namespace
 
 void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow& w, uint32_t* scratch) {
@@ -194,15 +206,41 @@ void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow&
     // at x is sums[x + width] - sums[x]: zeros before the row, the total after it.
     uint16_t* sums = reinterpret_cast<uint16_t*>(scratch);
     const int right = w.width - 1 - w.left;
-    for (int j = 0; j <= w.left; ++j) _mm_storel_epi64(reinterpret_cast<__m128i*>(sums + 4 * j), _mm_setzero_si128());
-    __m128i run = _mm_setzero_si128();
+    for (int j = 0; j <= w.left; ++j) put(sums + 4 * j, _mm_setzero_si128());
     uint16_t* p = sums + 4 * (w.left + 1);
-    for (int k = 0; k < n; ++k) {
-        run = _mm_add_epi16(run, _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(in[k]))));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4 * k), run);
+    __m128i run = _mm_setzero_si128();
+    const int q = n / 4;
+    if (q >= 16) {
+        // Four quarters summed side by side, so four additions are in flight instead of one
+        // long chain; then each quarter gets the totals of those before it.
+        __m128i r0 = run, r1 = run, r2 = run, r3 = run;
+        for (int k = 0; k < q; ++k) {
+            r0 = _mm_add_epi16(r0, widen(in[k]));
+            r1 = _mm_add_epi16(r1, widen(in[q + k]));
+            r2 = _mm_add_epi16(r2, widen(in[2 * q + k]));
+            r3 = _mm_add_epi16(r3, widen(in[3 * q + k]));
+            put(p + 4 * k, r0);
+            put(p + 4 * (q + k), r1);
+            put(p + 4 * (2 * q + k), r2);
+            put(p + 4 * (3 * q + k), r3);
+        }
+        for (int k = 4 * q; k < n; ++k) {
+            r3 = _mm_add_epi16(r3, widen(in[k]));
+            put(p + 4 * k, r3);
+        }
+        __m128i o1 = r0, o2 = _mm_add_epi16(o1, r1), o3 = _mm_add_epi16(o2, r2);
+        addToAll(p + 4 * q, q, o1);
+        addToAll(p + 8 * q, q, o2);
+        addToAll(p + 12 * q, n - 3 * q, o3);
+        run = _mm_add_epi16(o3, r3);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            run = _mm_add_epi16(run, widen(in[k]));
+            put(p + 4 * k, run);
+        }
     }
     p += 4 * n;
-    for (int j = 0; j < right; ++j) _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 4 * j), run);
+    for (int j = 0; j < right; ++j) put(p + 4 * j, run);
 
     const Divider div(w);
     const uint16_t* far = sums + 4 * w.width;

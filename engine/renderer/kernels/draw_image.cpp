@@ -67,21 +67,27 @@ void run(const detail::RowTable& rows, SurfaceView dst, PixelRect clip, ConstSur
     constexpr double kFar = 1 << 28;
     if (!(std::abs(m.a) < kFar && std::abs(m.b) < kFar && std::abs(m.c) < kFar && std::abs(m.d) < kFar)) return;
     detail::SourceImage image{src.pixels, src.width, src.height, src.stride};
-    const int count = x1 - x0;
     const int64_t du = std::llround(m.a * 65536.0), dv = std::llround(m.b * 65536.0);
-    for (int y = y0; y < y1; ++y) {
-        // Pixel index space: the centre of source pixel i sits at i.
-        double u = m.a * (x0 + 0.5) + m.c * (y + 0.5) + m.tx - 0.5;
-        double v = m.b * (x0 + 0.5) + m.d * (y + 0.5) + m.ty - 0.5;
-        int from = 0, to = count;
-        narrow(u, m.a, src.width, count, from, to);
-        narrow(v, m.b, src.height, count, from, to);
-        if (from >= to || std::abs(u) > kFar || std::abs(v) > kFar) continue;
-        detail::SampleSpan span{std::llround(u * 65536.0), std::llround(v * 65536.0), du, dv};
-        span.u += from * du;
-        span.v += from * dv;
-        rows.drawImage(dst.row(y) + x0 + from, to - from, image, span, op);
-    }
+    // Square tiles keep the source rows a tile reads few and warm, which matters once the
+    // bitmap is far larger than the caches (a rotated photo read across its rows).
+    constexpr int kTile = 64;
+    for (int ty = y0; ty < y1; ty += kTile)
+        for (int tx = x0; tx < x1; tx += kTile) {
+            const int count = std::min(kTile, x1 - tx);
+            for (int y = ty; y < std::min(ty + kTile, y1); ++y) {
+                // Pixel index space: the centre of source pixel i sits at i.
+                double u = m.a * (tx + 0.5) + m.c * (y + 0.5) + m.tx - 0.5;
+                double v = m.b * (tx + 0.5) + m.d * (y + 0.5) + m.ty - 0.5;
+                int from = 0, to = count;
+                narrow(u, m.a, src.width, count, from, to);
+                narrow(v, m.b, src.height, count, from, to);
+                if (from >= to || std::abs(u) > kFar || std::abs(v) > kFar) continue;
+                detail::SampleSpan span{std::llround(u * 65536.0), std::llround(v * 65536.0), du, dv};
+                span.u += from * du;
+                span.v += from * dv;
+                rows.drawImage(dst.row(y) + tx + from, to - from, image, span, op);
+            }
+        }
 }
 
 }  // namespace
@@ -116,7 +122,22 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
     const __m128i round = _mm_set1_epi32(8192), k128 = _mm_set1_epi16(128), k255 = _mm_set1_epi16(255);
     const __m128i op = _mm_set1_epi16(short(opacity));
     int64_t u = span.u, v = span.v;
+    // Samples a few pixels ahead are fetched early when the bitmap is larger than the caches
+    // near the core: read across its rows it misses on nearly every sample, and the misses
+    // overlap only if asked for in advance.
+    constexpr int kAhead = 12;
+    const bool fetchAhead = src.stride * h * 4 > (int64_t(1) << 20);
+    const int64_t aheadU = kAhead * span.du, aheadV = kAhead * span.dv;
+    const int64_t nextRow = h > 1 ? src.stride * 4 : 0, lastTop = h > 1 ? h - 2 : 0;
     for (int i = 0; i < n; ++i, u += span.du, v += span.dv) {
+        if (fetchAhead) {
+            int64_t px = (u + aheadU) >> 16, py = (v + aheadV) >> 16;
+            px = px < 0 ? 0 : px >= w ? w - 1 : px;
+            py = py < 0 ? 0 : py > lastTop ? lastTop : py;
+            const char* at = reinterpret_cast<const char*>(src.pixels + py * src.stride + px);
+            _mm_prefetch(at, _MM_HINT_T0);
+            _mm_prefetch(at + nextRow, _MM_HINT_T0);
+        }
         int64_t x0 = u >> 16, y0 = v >> 16;
         if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) continue;
         __m128i top, bottom;

@@ -60,6 +60,7 @@ inline F divf(F a, F b) { return _mm256_div_ps(a, b); }
 inline F minf(F a, F b) { return _mm256_min_ps(a, b); }
 inline F maxf(F a, F b) { return _mm256_max_ps(a, b); }
 inline F selectPositive(F test, F yes) { return _mm256_and_ps(_mm256_cmp_ps(test, zerof(), _CMP_GT_OQ), yes); }
+inline I repeat64(__m128i v) { return _mm256_broadcastq_epi64(v); }
 inline I unpacklo64(I a, I b) { return _mm256_unpacklo_epi64(a, b); }
 inline I unpackhi64(I a, I b) { return _mm256_unpackhi_epi64(a, b); }
 // Stores the pixels a pack16 of a vector with itself holds once: half a vector's worth.
@@ -112,6 +113,7 @@ inline F divf(F a, F b) { return _mm_div_ps(a, b); }
 inline F minf(F a, F b) { return _mm_min_ps(a, b); }
 inline F maxf(F a, F b) { return _mm_max_ps(a, b); }
 inline F selectPositive(F test, F yes) { return _mm_and_ps(_mm_cmpgt_ps(test, zerof()), yes); }
+inline I repeat64(__m128i v) { return _mm_unpacklo_epi64(v, v); }
 inline I unpacklo64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
 inline I unpackhi64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
 inline void storeHalf(uint32_t* p, I packed) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed); }

@@ -182,8 +182,9 @@ TEST(BoxBlur, SpreadPastAnOpaqueSquareIsTheReach) {
 }
 
 TEST(BoxBlur, VectorRowsMatchScalarForEveryWidth) {
-    // Every width the 16-bit vector path takes, and beyond it, on a worst-case bright image.
-    Image img = randomImage(37, 21, 5);
+    // Every width the 16-bit vector path takes, and beyond it, on a worst-case bright image
+    // wide enough for the rows' split prefix sums (odd, so the quarters leave a remainder).
+    Image img = randomImage(135, 21, 5);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < img.width; ++x) img.at(x, y) = 0xffffffffu;
     for (Isa isa : vectorIsas()) {
