@@ -2,6 +2,8 @@
 
 #include "app_test_support.h"
 #include "engine/bitmap_node.h"
+#include "engine/shape_node.h"
+#include "engine/text_field.h"
 
 namespace tinta::testing {
 namespace {
@@ -220,6 +222,195 @@ TEST_F(GalleryFlowTexts, CompletionsAfterLeavingAreDropped) {
         EXPECT_EQ(flow().photoBitmap(), nullptr) << "a new visit starts without a photo";
         EXPECT_EQ(status(), "");
     }
+}
+
+}  // namespace
+}  // namespace tinta::testing
+
+namespace tinta::testing {
+namespace {
+
+using app::GalleryFlow;
+using app::GalleryFlowRow;
+using app::HolderRule;
+
+// A bare screen on a stage with the flow's controls, for the rows of screens built elsewhere.
+class FlowRows : public ::testing::Test {
+protected:
+    FlowRows() : ctx{device, stage, library, renderer} {
+        view = stage.root().add(std::make_unique<Node>());
+        for (const char* name : {"btnSearch3", "btnSave3", "guardando", "salvo"}) {
+            auto n = std::make_unique<ShapeNode>();
+            n->setName(name);
+            n->setSize(88, 88);
+            view->addChild(std::move(n));
+        }
+        auto status = std::make_unique<TextField>();
+        status->setName("infoBox3");
+        view->addChild(std::move(status));
+        auto pre = std::make_unique<Node>();
+        pre->setName("PRECONTENEDOR");
+        auto centrado = std::make_unique<Node>();
+        centrado->setName("CENTRADO");
+        for (const char* holder : {"CONTENEDORL3", "CONTENEDORL4"}) {
+            auto n = std::make_unique<Node>();
+            n->setName(holder);
+            n->addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, 0xff00ff00)));  // placeholder
+            centrado->addChild(std::move(n));
+        }
+        pre->addChild(std::move(centrado));
+        view->addChild(std::move(pre));
+    }
+
+    static GalleryFlowRow baseRow() {
+        GalleryFlowRow row;
+        row.searchButton = "btnSearch3";
+        row.saveButton = "btnSave3";
+        row.statusText = "infoBox3";
+        row.indicator = "guardando";
+        row.badge = "salvo";
+        row.photoNodeName = "container3";
+        row.errorText = "Error reading gallery";
+        HolderRule rule;
+        rule.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3";
+        rule.boxWidth = 1024;
+        rule.boxHeight = 2000;
+        row.holders = {rule};
+        return row;
+    }
+    std::unique_ptr<GalleryFlow> make(GalleryFlowRow row) {
+        auto flow = std::make_unique<GalleryFlow>(ctx, *view, std::move(row));
+        flow->setup();
+        return flow;
+    }
+    Node& holder(const char* name) { return *view->find(name); }
+    std::string status() { return view->find<TextField>("infoBox3")->text(); }
+
+    FakeDevice device;
+    Stage stage;
+    SceneLibrary library;
+    Renderer renderer;
+    app::AppContext ctx;
+    Node* view = nullptr;
+};
+
+TEST_F(FlowRows, FirstStepsOfTheRows) {
+    struct Case {
+        GalleryFlowRow::FirstStep step;
+        const char* text;
+        const char* expected;
+        bool photoStays;
+    };
+    const Case cases[] = {
+        {GalleryFlowRow::FirstStep::None, "", "Image Saved!!!", true},
+        {GalleryFlowRow::FirstStep::ClearStatus, "", "", true},
+        {GalleryFlowRow::FirstStep::ShowText, "Manual Adjust", "Manual Adjust", true},
+        {GalleryFlowRow::FirstStep::RemovePhotoAndClear, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        GalleryFlowRow row = baseRow();
+        row.firstStep = c.step;
+        row.firstStepText = c.text;
+        auto flow = make(row);
+        flow->onImageLoaded(PixelBuffer::filled(300, 200, 0xff102030));
+        flow->showStatus("Image Saved!!!");
+        flow->onSearch();
+        EXPECT_EQ(status(), c.expected);
+        EXPECT_EQ(flow->photoBitmap() != nullptr, c.photoStays);
+        device.fakeGallery().queueCancel();
+        device.deliver();
+        EXPECT_EQ(status(), "Search canceled");
+        EXPECT_EQ(flow->photoBitmap() != nullptr, c.photoStays) << "a cancel changes no photo";
+    }
+}
+
+TEST_F(FlowRows, TheFilledHoldersShapeChoosesTheBox) {
+    GalleryFlowRow row = baseRow();
+    row.holders[0].wideBox = std::pair{2000.0, 1024.0};
+    auto flow = make(row);
+    struct Case {
+        int w, h;
+        double scale;
+    };
+    const Case cases[] = {{3000, 1000, 2000.0 / 3000}, {1000, 3000, 2000.0 / 3000}, {2048, 2048, 0.5}, {500, 400, 2.56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        flow->onImageLoaded(PixelBuffer::filled(c.w, c.h, 0xff405060));
+        Node& h3 = holder("CONTENEDORL3");
+        EXPECT_EQ(h3.numChildren(), 1u) << "the placeholder went, the photo node came";
+        EXPECT_EQ(h3.childAt(0), &flow->photoNode());
+        EXPECT_DOUBLE_EQ(h3.scaleX(), c.scale);
+        EXPECT_DOUBLE_EQ(h3.scaleY(), c.scale);
+    }
+}
+
+TEST_F(FlowRows, TwoHoldersShareOneBufferAndThePhotoNodeStaysEmpty) {
+    GalleryFlowRow row = baseRow();
+    HolderRule second = row.holders[0];
+    second.holder = "CONTENEDORL4";
+    row.holders[0].content = second.content = HolderRule::Content::BitmapNode;
+    row.holders.push_back(second);
+    auto flow = make(row);
+    for (int pick = 0; pick < 2; ++pick) {
+        auto photo = PixelBuffer::filled(800 + pick * 100, 600, 0xff808080);
+        flow->onImageLoaded(photo);
+        for (const char* name : {"CONTENEDORL3", "CONTENEDORL4"}) {
+            Node& h = holder(name);
+            ASSERT_EQ(h.numChildren(), 1u) << name;
+            auto* bitmap = dynamic_cast<BitmapNode*>(h.childAt(0));
+            ASSERT_NE(bitmap, nullptr);
+            EXPECT_EQ(bitmap->pixels().get(), photo.get()) << "no pixel copies";
+            EXPECT_DOUBLE_EQ(h.scaleX(), 1024.0 / (800 + pick * 100));
+        }
+        EXPECT_EQ(flow->photoNode().numChildren(), 0u);
+    }
+}
+
+TEST_F(FlowRows, ASlotRowHidesItsSearchAndIgnoresErrors) {
+    GalleryFlowRow row = baseRow();
+    row.saveButton = row.statusText = row.indicator = row.badge = "";
+    row.cancelText = "";
+    row.listenForErrors = false;
+    row.canSave = false;
+    row.holders[0].content = HolderRule::Content::BitmapNode;
+    row.lastStep = GalleryFlowRow::LastStep::HideSearchButton;
+    auto flow = make(row);
+    view->find<TextField>("infoBox3")->setText("untouched");
+
+    flow->onSearch();
+    device.fakeGallery().queueError();
+    device.deliver();
+    EXPECT_TRUE(flow->listeningToGallery()) << "errors are not listened for";
+    flow->onSearch();
+    device.fakeGallery().queueCancel();
+    device.deliver();
+    EXPECT_FALSE(flow->listeningToGallery());
+    EXPECT_EQ(status(), "untouched");
+
+    flow->onImageLoaded(PixelBuffer::filled(64, 64, 0xff000000));
+    EXPECT_FALSE(holder("btnSearch3").visible());
+    EXPECT_EQ(status(), "untouched");
+}
+
+TEST_F(FlowRows, AFixedSizeSaveDrawsTheSourceNodeEvenWithoutAPhoto) {
+    GalleryFlowRow row = baseRow();
+    row.sourceNode = "PRECONTENEDOR";
+    row.saveSize = std::pair{1024, 768};
+    row.doneText = "Image Saved!!!";
+    auto flow = make(row);
+    flow->saveImg();
+    EXPECT_EQ(status(), "Saving...");
+    EXPECT_TRUE(holder("guardando").visible());
+    device.deliver();
+    ASSERT_EQ(device.fakeGallery().saved().size(), 1u);
+    const PixelBuffer& saved = *device.fakeGallery().saved()[0];
+    EXPECT_EQ(saved.width(), 1024);
+    EXPECT_EQ(saved.height(), 768);
+    EXPECT_EQ(saved.pixel(10, 10), 0xff00ff00u) << "the holder's art at the source node's origin";
+    EXPECT_EQ(saved.pixel(500, 500), 0xffffffffu) << "uncovered stays white";
+    EXPECT_EQ(status(), "Image Saved!!!");
+    EXPECT_TRUE(holder("salvo").visible());
 }
 
 }  // namespace
