@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
 
 #include "engine/stage.h"
 
@@ -400,6 +401,14 @@ Node& Controller::need(std::string_view path) const {
 
 void failMissingNode(const Node& owner, std::string_view path, std::string_view wanted) {
     std::string sym = owner.symbol().empty() ? std::string("(no symbol)") : owner.symbol();
+    std::string type(wanted);
+    if (!type.empty()) {
+        int status = 0;
+        char* plain = abi::__cxa_demangle(type.c_str(), nullptr, nullptr, &status);
+        if (status == 0 && plain) type = plain;
+        std::free(plain);
+    }
+    wanted = type;
     if (wanted.empty())
         std::fprintf(stderr, "tinta: asset fault: symbol %s (node \"%s\") has no child \"%.*s\"\n", sym.c_str(),
                      owner.name().c_str(), int(path.size()), path.data());
