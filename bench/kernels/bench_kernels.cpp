@@ -222,10 +222,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            std::string name = r.benchmark_name();
+            std::string name = r.run_name.function_name;  // as registered, without suffixes
             bool aggregate = r.run_type == Run::RT_Aggregate;
             if (aggregate && r.aggregate_name != "median") continue;
-            if (aggregate) name = name.substr(0, name.rfind('_'));
             if (aggregate || !times_.count(name)) times_[name] = r.GetAdjustedRealTime() * unitToMs(r.time_unit);
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Pixel kernels of the renderer. Each has a plain scalar reference (namespace `scalar`) that the
 // tests compare against; the unqualified entry points dispatch at run time to the best vector
-// version for this processor (AVX2, SSE4.1, else scalar). All surfaces are premultiplied ARGB32.
+// version for this processor (AVX2, SSE4.1, else scalar). All surfaces are premultiplied ARGB32
+// and valid (colour <= alpha); the vector versions give the same pixels as the scalar ones.
 #include <cstdint>
 #include <string_view>
 
@@ -21,21 +22,28 @@ bool setActiveIsa(Isa isa);  // false (and no change) if this processor lacks it
 std::string_view isaName(Isa isa);
 
 // In place: unpremultiply, apply the 4x5 matrix (offsets in 0..255 units), clamp, premultiply.
+// A fully transparent pixel counts as transparent black, so an alpha offset can make it visible.
 void colorMatrix(SurfaceView s, const ColorMatrixFilter& f);
 
 // In place box blur: each pass averages `widthX` pixels horizontally, then `widthY` vertically
 // (widths rounded to whole pixels; 0 or 1 leaves that axis alone). Pixels outside the surface
 // count as transparent. The caller makes the surface large enough for the spread it wants
-// (reach per pass and axis: blurReach).
+// (reach per pass and axis: blurReach). An even width leans one pixel left/up on the first,
+// third, ... pass and right/down on the others, so an even number of passes spreads evenly.
+// Averages round half up.
 void boxBlur(SurfaceView s, double widthX, double widthY, int passes);
+// The farthest spread on either side after `passes` passes: ceil(passes * (width - 1) / 2).
 int blurReach(double width, int passes);
 
-// Multiplies every pixel (all four premultiplied channels) by `factor`, clamping alpha at 255
-// and colour at the new alpha. factor > 1 makes soft edges opaque.
+// Multiplies every pixel's alpha by `factor`. Up to 1 all four premultiplied channels scale by
+// it; above 1 alpha becomes min(255, alpha * factor) and colour keeps its ratio to alpha, so
+// soft edges turn opaque without changing hue.
 void multiplyAlpha(SurfaceView s, double factor);
 
 // Composites `src` onto `dst` (same width and height) with the blend mode and source-over,
-// the source's alpha first multiplied by `opacity` (0..1).
+// the source first multiplied by `opacity` (0..1, in steps of 1/255). Separable modes follow the
+// W3C formulas with one rounding per channel; add sums premultiplied channels with saturation,
+// alpha included (min(1, as + ab)).
 void composite(SurfaceView dst, ConstSurfaceView src, BlendMode mode, double opacity = 1.0);
 
 // Halves a surface with a 2x2 box average (odd last row/column averaged with itself);
