@@ -144,15 +144,17 @@ void Stage::pointerMove(Point p) {
     Node* target = hitTest(p);
     if (!target) target = root_.get();
     WeakNode keep = target->weak();
-    updatePointerOver(target);
-    if (!keep) {
-        target = hitTest(p);
-        if (!target) target = root_.get();
-    }
     Event e;
     e.type = EventType::Move;
     e.stagePoint = p;
     dispatch(e, target);
+    // Then the nodes that the pointer has left hear of it.
+    Node* now = keep.get();
+    if (!now) {
+        now = hitTest(pointer_);
+        if (!now) now = root_.get();
+    }
+    updatePointerOver(now);
 }
 
 void Stage::pointerUp(Point p) {
