@@ -52,6 +52,7 @@ ManualAdjust::ManualAdjust(AppContext& ctx, Node& view) : ctx_(ctx), root_(rootO
         std::string name = "mySlider" + std::to_string(i + 1);
         sliders_[i] = needIn(view_, name).controllerAs<barraNueva>();
         if (!sliders_[i]) failMissingNode(view_, name, "a barraNueva slider");
+        readouts_[i] = view_.find<TextField>("value" + std::to_string(i + 1));
     }
     flow_ = std::make_unique<GalleryFlow>(ctx_, view_, flowRow());
 
@@ -89,6 +90,11 @@ ManualAdjust::~ManualAdjust() = default;
 void ManualAdjust::onEnterFrame(Event&) {
     for (int i = 0; i < 4; ++i) root_.*kValues[i] = sliderValue(sliders_[i]->knob().x());
     adjustColors();
+    for (int i = 0; i < 4; ++i) {
+        if (!readouts_[i]) continue;
+        int v = int(root_.*kValues[i]);
+        readouts_[i]->setText(v > 0 ? "+" + std::to_string(v) : std::to_string(v));
+    }
 }
 
 void ManualAdjust::adjustColors() {

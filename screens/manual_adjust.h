@@ -4,6 +4,7 @@
 
 #include "common/gallery_flow.h"
 #include "engine/filters.h"
+#include "engine/text_field.h"
 #include "screens/barra_nueva.h"
 #include "screens/color_adjustment.h"
 #include "shell/app_root.h"
@@ -52,6 +53,7 @@ private:
     ColorAdjustment::Matrix mMatrix{};
     ColorMatrixFilter mColorMatrix;
     std::array<barraNueva*, 4> sliders_{};
+    std::array<TextField*, 4> readouts_{};  // the value beside each slider's name, if the art has one
     std::unique_ptr<GalleryFlow> flow_;
     std::vector<Connection> connections_;
 };

@@ -112,13 +112,14 @@ def manual_adjust():
               "fill": PANEL, "radius": 12})
     # Landscape and square photos: 437 by 437 from the holder's origin; the placeholder is the
     # holder's first child until the first load.
-    c.append({"name": "CONTENEDORL", "x": 141.5, "y": 214, "scale": 437 / 400,
+    c.append({"name": "CONTENEDORL", "x": 141.5, "y": 255, "scale": 437 / 400,
               "children": [picture("art/ui/placeholder.svg", "placeholder")]})
     # Portrait photos: 525 by 525; a 3:4 photo ends up centred.
     c.append({"name": "VERT1", "x": 163, "y": 170, "children": [{"name": "CONTENEDORP"}]})
     for i, label in enumerate(SLIDERS):
         y = ROW0 + i * ROW_STEP
         c.append(text(f"label{i + 1}", 24, y, 400, 30, label, size=22, color=SECONDARY, align="left"))
+        c.append(text(f"value{i + 1}", 416, y, 160, 30, "0", size=22, align="right"))
         c.append({"name": f"mySlider{i + 1}", "symbol": "barraNueva", "x": 24, "y": y + 40, "scale": SLIDER_SCALE})
         c.append({"name": f"b_reset{i + 1}", "symbol": "buttonReset", "x": 608, "y": y + 2})
     c.append({"name": "btnSearch", "symbol": "buttonPick", "x": 24, "y": 1078})

@@ -23,9 +23,9 @@ Harness::Harness(std::string assetDir) : stage_(720, 1280) {
 Harness::~Harness() = default;
 
 app::AppRoot& Harness::root() const {
-    // App::create leaves AppRoot as the stage root's last child.
-    Node* n = stage_.root().childAt(stage_.root().numChildren() - 1);
-    return *n->controllerAs<app::AppRoot>();
+    for (size_t i = stage_.root().numChildren(); i-- > 0;)
+        if (auto* root = stage_.root().childAt(i)->controllerAs<app::AppRoot>()) return *root;
+    std::abort();  // ok() was not checked: the app did not start
 }
 
 Node* Harness::find(std::string_view path) const {
