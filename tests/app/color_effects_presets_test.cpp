@@ -66,28 +66,31 @@ double meanDifference(const PixelBuffer& a, const PixelBuffer& b) {
     return sum / n;
 }
 
-// Share of pixels burnt to white or crushed to black in all three channels.
-double clippedShare(const PixelBuffer& p) {
+double lumaOf(uint32_t v) { return 0.299 * channel(v, 2) + 0.587 * channel(v, 1) + 0.114 * channel(v, 0); }
+
+// Share of pixels with detail in the photo that the look burns to white or crushes to black
+// in all three channels (shadows that were black already do not count).
+double newlyClippedShare(const PixelBuffer& look, const PixelBuffer& photo) {
     long clipped = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            uint32_t v = p.pixel(x, y);
+    for (int y = 0; y < look.height(); ++y)
+        for (int x = 0; x < look.width(); ++x) {
+            uint32_t v = look.pixel(x, y);
             bool white = true, black = true;
             for (int c = 0; c < 3; ++c) {
                 white &= channel(v, c) >= 254;
                 black &= channel(v, c) <= 1;
             }
-            clipped += white || black;
+            const double before = lumaOf(photo.pixel(x, y));
+            clipped += (white && before < 235) || (black && before > 16);
         }
-    return double(clipped) / (double(p.width()) * p.height());
+    return double(clipped) / (double(look.width()) * look.height());
 }
 
 double meanLuma(const PixelBuffer& p) {
     double sum = 0;
     for (int y = 0; y < p.height(); ++y)
         for (int x = 0; x < p.width(); ++x) {
-            uint32_t v = p.pixel(x, y);
-            sum += 0.299 * channel(v, 2) + 0.587 * channel(v, 1) + 0.114 * channel(v, 0);
+            sum += lumaOf(p.pixel(x, y));
         }
     return sum / (double(p.width()) * p.height());
 }
@@ -148,7 +151,6 @@ class PresetsOnAPhoto : public ColorEffectPresets, public ::testing::WithParamIn
 TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
     Image photo = smallPhoto(envOr("TINTA_FIXTURES", "../shared/fixtures") + std::string("/") + GetParam().path, 360);
     ASSERT_NE(photo, nullptr);
-    const double baseClipped = clippedShare(*photo);
     const double baseLuma = meanLuma(*photo);
 
     std::vector<Image> looks;
@@ -157,25 +159,22 @@ TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
         looks.push_back(applied(*photo, preset(i)));
         const PixelBuffer& look = *looks.back();
         EXPECT_GE(meanDifference(look, *photo), 4.0) << id << " barely changes the photo";
-        EXPECT_LE(clippedShare(look), baseClipped + 0.04) << id << " burns or crushes large areas";
+        EXPECT_LE(newlyClippedShare(look, *photo), 0.03) << id << " burns or crushes large areas";
         const double luma = meanLuma(look);
         EXPECT_GT(luma, baseLuma * 0.7) << id << " darkens the photo too far";
         EXPECT_LT(luma, baseLuma * 1.35 + 10) << id << " washes the photo out";
     }
-    double closest = 1e9;
-    std::string pair;
+    std::vector<std::pair<double, std::string>> pairs;
     for (int i = 0; i < ColorEffects::kThumbnails; ++i)
         for (int j = 0; j < i; ++j) {
             const double d = meanDifference(*looks[i], *looks[j]);
-            if (d < closest) {
-                closest = d;
-                pair = ColorEffects::presetIds()[j] + " and " + ColorEffects::presetIds()[i];
-            }
-            EXPECT_GE(d, 3.0) << ColorEffects::presetIds()[j] << " and " << ColorEffects::presetIds()[i]
-                              << " look alike";
+            pairs.emplace_back(d, ColorEffects::presetIds()[j] + " and " + ColorEffects::presetIds()[i]);
+            EXPECT_GE(d, 4.0) << pairs.back().second << " look alike";
         }
-    RecordProperty("closest_pair", pair);
-    std::printf("closest pair on %s: %s (%.2f levels)\n", GetParam().path, pair.c_str(), closest);
+    std::sort(pairs.begin(), pairs.end());
+    std::printf("closest on %s:", GetParam().path);
+    for (size_t k = 0; k < 6; ++k) std::printf("  %s %.2f", pairs[k].second.c_str(), pairs[k].first);
+    std::printf("\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, PresetsOnAPhoto,
