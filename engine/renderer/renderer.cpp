@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "engine/art.h"
@@ -12,6 +13,7 @@
 #include "engine/renderer/mip_chain.h"
 #include "engine/renderer/raster_cache.h"
 #include "engine/renderer/surface_pool.h"
+#include "engine/renderer/upsample.h"
 #include "engine/renderer/vector_raster.h"
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
@@ -77,6 +79,28 @@ void blurReach(const Node& n, int& rx, int& ry) {
 
 // Maps the mask's coordinates into the masked node's (they may sit anywhere in one tree).
 Affine maskToNode(const Node& n, const Node& mask) { return n.transformTo(nullptr).inverted() * mask.transformTo(nullptr); }
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// Wide blurs leave no detail that a smaller layer could not hold: a layer whose every blur is
+// at least 16 pixels wide on both axes is drawn and filtered at 1/2, 1/4 or 1/8 of the size
+// (keeping at least 8 pixels of blur width) and enlarged afterwards.
+int reducedScale(const FilterList& filters) {
+    double narrowest = 0;
+    bool any = false;
+    for (const Filter& f : filters)
+        if (auto* b = std::get_if<BlurFilter>(&f)) {
+            if (b->quality <= 0) continue;
+            double w = std::min(b->blurX, b->blurY);
+            narrowest = any ? std::min(narrowest, w) : w;
+            any = true;
+        }
+    if (!any || narrowest < 16) return 1;
+    int f = 2;
+    while (f < 8 && narrowest / (f * 2) >= 8) f *= 2;
+    return f;
+}
 
 bool sameLinear(const Affine& a, const Affine& b) { return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d; }
 
@@ -167,34 +191,40 @@ struct Renderer::Impl {
         }
     }
 
-    // Samples from the mip level whose step is between one and two of its pixels, and blends in
-    // the next coarser level by how far the step is past the first, so detail finer than the
-    // target's pixels averages out instead of aliasing.
+    // Samples from the mip level whose step is between one and two of its pixels: detail finer
+    // than the target's pixels is averaged away by the 2x2 boxes of the chain instead of
+    // aliasing. (Blending in the next coarser level as well measured worse against an area
+    // average, and costs a second pass.) Whole-pixel placements at one unit per pixel are
+    // plain source-over copies.
     void drawBitmap(const PixelBuffer& px, SurfaceView t, PixelRect clip, const Affine& device) {
         if (device.determinant() == 0 || !std::isfinite(device.determinant())) return;
+        ConstSurfaceView base{px.data(), px.width(), px.height(), px.stride()};
+        if (device.a == 1 && device.b == 0 && device.c == 0 && device.d == 1 && device.tx == std::floor(device.tx) &&
+            device.ty == std::floor(device.ty) && std::abs(device.tx) < kHuge && std::abs(device.ty) < kHuge) {
+            int ox = int(device.tx), oy = int(device.ty);
+            PixelRect r = intersect(PixelRect{ox, oy, ox + px.width(), oy + px.height()}, clip);
+            if (isEmpty(r)) return;
+            ConstSurfaceView from{base.pixels + ptrdiff_t(r.y0 - oy) * base.stride + (r.x0 - ox), r.x1 - r.x0,
+                                  r.y1 - r.y0, base.stride};
+            kernels::composite(sub(t, r), from, BlendMode::Normal);
+            ++stats.bitmapsDrawn;
+            return;
+        }
         PixelRect r = intersect(grow(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), 1, 1), clip);
         if (isEmpty(r)) return;
         Affine inv = device.inverted();
         double step = std::max(std::hypot(inv.a, inv.b), std::hypot(inv.c, inv.d));
-        ConstSurfaceView base{px.data(), px.width(), px.height(), px.stride()};
-        if (!(step > 1.0 + 1e-6)) {
-            kernels::drawImage(t, r, base, inv);
-            ++stats.bitmapsDrawn;
-            return;
+        int k = 0;
+        ConstSurfaceView level = base;
+        if (step >= 2.0) {
+            MipChain& chain = MipChain::of(px);
+            k = std::min(int(std::floor(std::log2(step))), chain.maxLevel());
+            level = chain.level(k);
         }
-        MipChain& chain = MipChain::of(px);
-        double lf = std::log2(step);
-        int k = std::min(int(std::floor(lf)), chain.maxLevel());
-        double frac = k < chain.maxLevel() ? lf - k : 0;
-        auto drawLevel = [&](int level, double opacity) {
-            double s = std::ldexp(1.0, -level);
-            kernels::drawImage(t, r, chain.level(level), Affine::scale(s, s) * inv, opacity);
-            ++stats.bitmapsDrawn;
-        };
-        drawLevel(k, 1.0);
-        if (frac > kBlendFrom) drawLevel(k + 1, (frac - kBlendFrom) / (1 - kBlendFrom));
+        double s = std::ldexp(1.0, -k);
+        kernels::drawImage(t, r, level, Affine::scale(s, s) * inv);
+        ++stats.bitmapsDrawn;
     }
-    static constexpr double kBlendFrom = 0.25;
 
     void drawArt(const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device) {
         if (!art->isVector()) {
@@ -318,37 +348,59 @@ struct Renderer::Impl {
         bool keepWhole = ctx.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
         PixelRect finished = keepWhole ? whole : visible;
         PixelRect work = intersect(grow(finished, rx, ry), grow(content, rx, ry));
-        PooledSurface layer(pool, work.x1 - work.x0, work.y1 - work.y0);
-        SurfaceView lv = layer.view();
-        if (!lv.pixels) return;
-        kernels::fill(lv, 0);
-        Affine toLayer = Affine::translate(-work.x0, -work.y0) * device;
-        drawContent(n, lv, wholeOf(lv), toLayer, ctx);
-
-        // Each filter runs on what later steps still read: after the last blur only the
-        // finished part, before each blur that grown by the blur's reach.
-        const FilterList& filters = n.filters();
-        std::vector<PixelRect> needed(filters.size() + 1);
-        needed[filters.size()] = shifted(finished, -work.x0, -work.y0);
-        for (size_t i = filters.size(); i-- > 0;) {
-            needed[i] = needed[i + 1];
-            if (auto* b = std::get_if<BlurFilter>(&filters[i]))
-                needed[i] = intersect(grow(needed[i], kernels::blurReach(b->blurX, b->quality),
-                                           kernels::blurReach(b->blurY, b->quality)),
-                                      wholeOf(lv));
-        }
-        for (size_t i = 0; i < filters.size(); ++i) {
-            if (isEmpty(needed[i])) continue;
-            SurfaceView part = sub(lv, needed[i]);
-            if (auto* cm = std::get_if<ColorMatrixFilter>(&filters[i])) {
-                if (!cm->isIdentity()) kernels::colorMatrix(part, *cm);
-            } else if (auto* b = std::get_if<BlurFilter>(&filters[i])) {
-                if (b->quality > 0 && (b->blurX > 1 || b->blurY > 1))
-                    kernels::boxBlur(part, b->blurX, b->blurY, b->quality);
+        std::optional<PooledSurface> layer;
+        SurfaceView fv;
+        if (int f = reducedScale(n.filters()); f > 1) {
+            PixelRect lw{floorDiv(work.x0, f) - 1, floorDiv(work.y0, f) - 1, ceilDiv(work.x1, f) + 1,
+                         ceilDiv(work.y1, f) + 1};
+            PooledSurface low(pool, lw.x1 - lw.x0, lw.y1 - lw.y0);
+            SurfaceView lv = low.view();
+            layer.emplace(pool, finished.x1 - finished.x0, finished.y1 - finished.y0);
+            fv = layer->view();
+            if (!lv.pixels || !fv.pixels) return;
+            kernels::fill(lv, 0);
+            Affine toLow = Affine::translate(-lw.x0, -lw.y0) * Affine::scale(1.0 / f, 1.0 / f) * device;
+            drawContent(n, lv, wholeOf(lv), toLow, ctx);
+            for (const Filter& filter : n.filters()) {
+                if (auto* cm = std::get_if<ColorMatrixFilter>(&filter)) {
+                    if (!cm->isIdentity()) kernels::colorMatrix(lv, *cm);
+                } else if (auto* b = std::get_if<BlurFilter>(&filter)) {
+                    if (b->quality > 0) kernels::boxBlur(lv, b->blurX / f, b->blurY / f, b->quality);
+                }
             }
+            upsampleBilinear(lv, fv, f, finished.x0 - lw.x0 * f, finished.y0 - lw.y0 * f);
+        } else {
+            layer.emplace(pool, work.x1 - work.x0, work.y1 - work.y0);
+            SurfaceView lv = layer->view();
+            if (!lv.pixels) return;
+            kernels::fill(lv, 0);
+            Affine toLayer = Affine::translate(-work.x0, -work.y0) * device;
+            drawContent(n, lv, wholeOf(lv), toLayer, ctx);
+
+            // Each filter runs on what later steps still read: after the last blur only the
+            // finished part, before each blur that grown by the blur's reach.
+            const FilterList& filters = n.filters();
+            std::vector<PixelRect> needed(filters.size() + 1);
+            needed[filters.size()] = shifted(finished, -work.x0, -work.y0);
+            for (size_t i = filters.size(); i-- > 0;) {
+                needed[i] = needed[i + 1];
+                if (auto* b = std::get_if<BlurFilter>(&filters[i]))
+                    needed[i] = intersect(grow(needed[i], kernels::blurReach(b->blurX, b->quality),
+                                               kernels::blurReach(b->blurY, b->quality)),
+                                          wholeOf(lv));
+            }
+            for (size_t i = 0; i < filters.size(); ++i) {
+                if (isEmpty(needed[i])) continue;
+                SurfaceView part = sub(lv, needed[i]);
+                if (auto* cm = std::get_if<ColorMatrixFilter>(&filters[i])) {
+                    if (!cm->isIdentity()) kernels::colorMatrix(part, *cm);
+                } else if (auto* b = std::get_if<BlurFilter>(&filters[i])) {
+                    if (b->quality > 0 && (b->blurX > 1 || b->blurY > 1))
+                        kernels::boxBlur(part, b->blurX, b->blurY, b->quality);
+                }
+            }
+            fv = sub(lv, shifted(finished, -work.x0, -work.y0));
         }
-        PixelRect fin = shifted(finished, -work.x0, -work.y0);
-        SurfaceView fv = sub(lv, fin);
         if (bakedAlpha != 1.0) kernels::multiplyAlpha(fv, bakedAlpha);
         if (mask) {
             PooledSurface ms(pool, fv.width, fv.height);
@@ -378,7 +430,7 @@ struct Renderer::Impl {
             keep->whole = whole;
             keep->valid = finished;
             keep->image = fv;
-            keep->block = layer.take();
+            keep->block = layer->take();
             n.renderCache = std::move(keep);
         }
     }

@@ -215,6 +215,31 @@ TEST(Layers, BlurSpreadsPastThePhotoEdgeInDevicePixels) {
     }
 }
 
+// Wide blurs (the pencil looks use 60 pixels) are run on a smaller layer and enlarged: the
+// result must stay close to the exact box blur at full size, spread included.
+TEST(Layers, WideBlurStaysCloseToTheFullSizeBlur) {
+    const int S = 200;
+    auto photo = makeBuffer(80, 60, [](int x, int y) {
+        return argb(255, (x / 10) % 2 ? 230 : 20, (y * 4) % 256, ((x * y) / 7) % 256);
+    });
+    for (double width : {20.0, 60.0}) {
+        Node root;
+        BitmapNode* n = root.add(bitmapNode(photo, 60, 70));
+        n->setFilters({BlurFilter{width, width, 2}});
+        auto got = PixelBuffer::filled(S, S, 0);
+        Renderer().draw(root, viewOf(*got), {});
+        n->clearFilters();
+        auto want = PixelBuffer::filled(S, S, 0);
+        Renderer().draw(root, viewOf(*want), {});
+        kernels::scalar::boxBlur(viewOf(*want), width, width, 2);
+        double sum = 0;
+        for (int y = 0; y < S; ++y)
+            for (int x = 0; x < S; ++x) sum += test::channelDiff(got->pixel(x, y), want->pixel(x, y));
+        EXPECT_LE(test::maxDiff(*got, *want), 8) << width;
+        EXPECT_LT(sum / (S * S), 1.0) << width;
+    }
+}
+
 // Filters run in list order. A contrast that clamps does not commute with a blur: blurring
 // first keeps the edge steep, blurring last softens it. Each order must equal the kernels'
 // references applied in that order.

@@ -1,0 +1,481 @@
+// The renderer against its peers, in one binary and one run, single thread: thumbnails of a
+// 12 MP photo (cairo GOOD), a rotated draw (cairo BILINEAR), the saved pencil-sketch stack
+// (cairo + OpenCV doing the same steps) and a scrolled strip of filtered thumbnails (the
+// same frame drawn without the layer cache). Prints ours, the peer and the ratio at the end.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/bitmap_node.h"
+#include "engine/renderer/kernels.h"
+#include "engine/renderer/mip_chain.h"
+#include "engine/renderer/renderer.h"
+#include "engine/shape_node.h"
+
+namespace tinta {
+namespace {
+
+constexpr int kPhotoW = 4000, kPhotoH = 3000, kThumbW = 173, kThumbH = 130;
+
+SurfaceView viewOf(PixelBuffer& b) { return {b.data(), b.width(), b.height(), b.stride()}; }
+
+cairo_surface_t* wrap(const PixelBuffer& b) {
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.data())),
+                                               CAIRO_FORMAT_ARGB32, b.width(), b.height(), b.stride() * 4);
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A 12 MP photo: the 6 MP fixture photo scaled up with cairo's GOOD filter, plus fine grain
+// like a camera sensor's, so that detail finer than a thumbnail's pixels is really there.
+// Without the fixture, a synthetic picture of edges and fine texture.
+std::shared_ptr<const PixelBuffer> makePhoto() {
+    auto photo = PixelBuffer::create(kPhotoW, kPhotoH);
+    const char* dir = std::getenv("TINTA_FIXTURES");
+    std::string path = std::string(dir ? dir : TINTA_FIXTURE_DIR) + "/photos/after-the-rain.jpg";
+    std::vector<unsigned char> jpeg = readFile(path);
+    bool decoded = false;
+    if (!jpeg.empty()) {
+        tjhandle tj = tjInitDecompress();
+        int w = 0, h = 0, sub = 0, cs = 0;
+        if (tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &sub, &cs) == 0) {
+            auto src = PixelBuffer::create(w, h);
+            if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(src->data()), w,
+                              src->stride() * 4, h, TJPF_BGRA, 0) == 0) {
+                cairo_surface_t* s = wrap(*src);
+                cairo_surface_t* d = wrap(*photo);
+                cairo_t* cr = cairo_create(d);
+                cairo_scale(cr, double(kPhotoW) / w, double(kPhotoH) / h);
+                cairo_set_source_surface(cr, s, 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_paint(cr);
+                cairo_destroy(cr);
+                cairo_surface_destroy(d);
+                cairo_surface_destroy(s);
+                decoded = true;
+            }
+        }
+        tjDestroy(tj);
+    }
+    if (!decoded) {
+        std::fprintf(stderr, "note: %s not readable, using a synthetic photo\n", path.c_str());
+        for (int y = 0; y < kPhotoH; ++y)
+            for (int x = 0; x < kPhotoW; ++x) {
+                uint32_t r = (x / 97 + y / 61) % 2 ? 200 : 60, g = 128 + int(100 * std::sin(x * 0.01 + y * 0.013));
+                photo->row(y)[x] = argb(255, r, g, (x * y) % 251);
+            }
+    }
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> grain(-14, 14);
+    for (int y = 0; y < kPhotoH; ++y) {
+        uint32_t* row = photo->row(y);
+        for (int x = 0; x < kPhotoW; ++x) {
+            int n = grain(rng);
+            auto ch = [n](uint32_t v) { return uint32_t(std::clamp(int(v) + n, 0, 255)); };
+            uint32_t p = row[x];
+            row[x] = argb(255, ch(redOf(p)), ch(greenOf(p)), ch(blueOf(p)));
+        }
+    }
+    return photo;
+}
+
+const std::shared_ptr<const PixelBuffer>& photo() {
+    static auto p = [] {
+        auto made = makePhoto();
+        MipChain::of(*made).buildAll();  // every case below measures draws with the chain built
+        return made;
+    }();
+    return p;
+}
+
+double psnr(const PixelBuffer& a, const PixelBuffer& b) {
+    double se = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int s = 0; s < 24; s += 8) {
+                double d = double((a.pixel(x, y) >> s) & 255) - double((b.pixel(x, y) >> s) & 255);
+                se += d * d;
+            }
+    return 10 * std::log10(255.0 * 255.0 * 3 * a.width() * a.height() / std::max(se, 1e-9));
+}
+
+// The exact area average over the fractional boxes of each thumbnail pixel.
+std::shared_ptr<PixelBuffer> areaAverage(const PixelBuffer& src, int outW, int outH) {
+    double fx = double(src.width()) / outW, fy = double(src.height()) / outH;
+    auto out = PixelBuffer::create(outW, outH);
+    for (int oy = 0; oy < outH; ++oy)
+        for (int ox = 0; ox < outW; ++ox) {
+            double x0 = ox * fx, x1 = x0 + fx, y0 = oy * fy, y1 = y0 + fy, acc[4] = {0, 0, 0, 0}, ws = 0;
+            for (int y = int(y0); y < std::min(src.height(), int(std::ceil(y1))); ++y) {
+                double wy = std::min(y1, y + 1.0) - std::max(y0, double(y));
+                for (int x = int(x0); x < std::min(src.width(), int(std::ceil(x1))); ++x) {
+                    double w = wy * (std::min(x1, x + 1.0) - std::max(x0, double(x)));
+                    for (int c = 0; c < 4; ++c) acc[c] += w * ((src.pixel(x, y) >> (8 * c)) & 255);
+                    ws += w;
+                }
+            }
+            uint32_t v = 0;
+            for (int c = 0; c < 4; ++c) v |= uint32_t(std::lround(acc[c] / ws)) << (8 * c);
+            out->row(oy)[ox] = v;
+        }
+    return out;
+}
+
+// ---- thumbnail: 4000x3000 to 173x130
+
+void drawThumbnailOurs(Renderer& r, const Node& root, PixelBuffer& out) {
+    kernels::fill(viewOf(out), 0xff000000);
+    r.draw(root, viewOf(out), {});
+}
+
+void drawCairo(const PixelBuffer& src, PixelBuffer& out, const Affine& m, cairo_filter_t filter) {
+    cairo_surface_t* s = wrap(src);
+    cairo_surface_t* d = wrap(out);
+    cairo_t* cr = cairo_create(d);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_transform(cr, &cm);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(d);
+    cairo_surface_destroy(s);
+}
+
+Affine thumbScale() { return Affine::scale(double(kThumbW) / kPhotoW, double(kThumbH) / kPhotoH); }
+
+struct ThumbScene {
+    Node root;
+    ThumbScene() {
+        auto* n = root.add(std::make_unique<BitmapNode>(photo()));
+        n->setScale(double(kThumbW) / kPhotoW, double(kThumbH) / kPhotoH);
+    }
+};
+
+void BM_Thumbnail_Ours(benchmark::State& state) {
+    ThumbScene scene;
+    Renderer r;
+    auto out = PixelBuffer::create(kThumbW, kThumbH);
+    for (auto _ : state) {
+        drawThumbnailOurs(r, scene.root, *out);
+        benchmark::DoNotOptimize(out->data());
+    }
+    static double quality = [&] { return psnr(*out, *areaAverage(*photo(), kThumbW, kThumbH)); }();
+    state.counters["psnr_dB"] = quality;
+}
+
+void BM_Thumbnail_CairoGood(benchmark::State& state) {
+    auto out = PixelBuffer::create(kThumbW, kThumbH);
+    for (auto _ : state) {
+        drawCairo(*photo(), *out, thumbScale(), CAIRO_FILTER_GOOD);
+        benchmark::DoNotOptimize(out->data());
+    }
+    static double quality = [&] { return psnr(*out, *areaAverage(*photo(), kThumbW, kThumbH)); }();
+    state.counters["psnr_dB"] = quality;
+}
+
+void BM_Thumbnail_CairoBilinear(benchmark::State& state) {
+    auto out = PixelBuffer::create(kThumbW, kThumbH);
+    for (auto _ : state) {
+        drawCairo(*photo(), *out, thumbScale(), CAIRO_FILTER_BILINEAR);
+        benchmark::DoNotOptimize(out->data());
+    }
+    static double quality = [&] { return psnr(*out, *areaAverage(*photo(), kThumbW, kThumbH)); }();
+    state.counters["psnr_dB"] = quality;
+}
+
+// ---- rotated: 30 degrees, scaled into 1024x1024
+
+Affine rotatedPlacement() {
+    return Affine::translate(512, 512) * Affine::rotateDegrees(30) * Affine::scale(0.3, 0.3) *
+           Affine::translate(-kPhotoW / 2.0, -kPhotoH / 2.0);
+}
+
+void BM_Rotated_Ours(benchmark::State& state) {
+    Node root;
+    auto* holder = root.add(std::make_unique<Node>());
+    holder->setPosition(512, 512);
+    holder->setRotation(30);
+    holder->setScale(0.3);
+    holder->add(std::make_unique<BitmapNode>(photo()))->setPosition(-kPhotoW / 2.0, -kPhotoH / 2.0);
+    Renderer r;
+    auto out = PixelBuffer::create(1024, 1024);
+    for (auto _ : state) {
+        r.drawFrame(root, viewOf(*out), {}, 0xff000000);
+        benchmark::DoNotOptimize(out->data());
+    }
+}
+
+void BM_Rotated_CairoBilinear(benchmark::State& state) {
+    auto out = PixelBuffer::create(1024, 1024);
+    for (auto _ : state) {
+        drawCairo(*photo(), *out, rotatedPlacement(), CAIRO_FILTER_BILINEAR);
+        benchmark::DoNotOptimize(out->data());
+    }
+}
+
+// ---- the pencil-sketch stack as saved, 1024x1024
+
+// Saturation -100, brightness -10, contrast 10: luminance weights, contrast about the middle
+// grey, a small darkening.
+ColorMatrixFilter pencilGrey() {
+    const double lr = 0.3086, lg = 0.6094, lb = 0.0820, c = 1.1, off = 128 * (1 - c) - 10;
+    ColorMatrixFilter f;
+    f.m = {c * lr, c * lg, c * lb, 0, off, c * lr, c * lg, c * lb, 0, off, c * lr, c * lg, c * lb, 0, off, 0, 0, 0, 1, 0};
+    return f;
+}
+
+struct PencilScene {
+    Node source;  // the holder that the save renders
+    PencilScene() {
+        Node* clip = source.add(std::make_unique<Node>());
+        clip->setPosition(512, 512);
+        clip->setRotation(30);
+        clip->setScale(1.3);
+        const double fit = std::min(1024.0 / kPhotoW, 1400.0 / kPhotoH);
+        for (int i = 0; i < 2; ++i) {
+            Node* layer = clip->add(std::make_unique<Node>());
+            layer->setScale(fit);
+            layer->setPosition(-kPhotoW * fit / 2, -kPhotoH * fit / 2);
+            auto* bmp = layer->add(std::make_unique<BitmapNode>(photo()));
+            if (i == 0) {
+                bmp->setFilters({pencilGrey()});
+            } else {
+                bmp->setFilters({BlurFilter{60, 60, 2}, pencilGrey()});
+                bmp->setBlendMode(BlendMode::Darken);
+            }
+        }
+    }
+    Affine photoToTarget() const {
+        const double fit = std::min(1024.0 / kPhotoW, 1400.0 / kPhotoH);
+        return Affine::translate(512, 512) * Affine::rotateDegrees(30) * Affine::scale(1.3, 1.3) *
+               Affine::translate(-kPhotoW * fit / 2, -kPhotoH * fit / 2) * Affine::scale(fit, fit);
+    }
+};
+
+void BM_PencilSketch_Ours(benchmark::State& state) {
+    PencilScene scene;
+    Renderer r;
+    for (auto _ : state) {
+        auto img = r.renderToBitmap(scene.source, 1024, 1024);
+        benchmark::DoNotOptimize(img->data());
+    }
+}
+
+// The same steps with cairo (bilinear draw) and OpenCV (box blur, colour transform, min).
+void BM_PencilSketch_CairoOpenCV(benchmark::State& state) {
+    PencilScene scene;
+    ColorMatrixFilter g = pencilGrey();
+    cv::Matx44f m;
+    cv::Vec4f off;
+    for (int r = 0; r < 4; ++r) {
+        // OpenCV's channel order in memory is B, G, R, A.
+        int row = r == 0 ? 2 : r == 2 ? 0 : r;
+        for (int c = 0; c < 4; ++c) {
+            int col = c == 0 ? 2 : c == 2 ? 0 : c;
+            m(r, c) = float(g.m[size_t(row) * 5 + size_t(col)]);
+        }
+        off[r] = float(g.m[size_t(row) * 5 + 4]);
+    }
+    cv::Mat trans(4, 5, CV_32F);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) trans.at<float>(r, c) = m(r, c);
+        trans.at<float>(r, 4) = off[r];
+    }
+    const int reach = kernels::blurReach(60, 2), big = 1024 + 2 * reach;
+    auto bottom = PixelBuffer::create(1024, 1024);
+    auto top = PixelBuffer::create(big, big);
+    for (auto _ : state) {
+        drawCairo(*photo(), *bottom, scene.photoToTarget(), CAIRO_FILTER_BILINEAR);
+        drawCairo(*photo(), *top, Affine::translate(reach, reach) * scene.photoToTarget(), CAIRO_FILTER_BILINEAR);
+        cv::Mat b(1024, 1024, CV_8UC4, bottom->data(), size_t(bottom->stride()) * 4);
+        cv::Mat t(big, big, CV_8UC4, top->data(), size_t(top->stride()) * 4);
+        cv::blur(t, t, cv::Size(60, 60), cv::Point(-1, -1), cv::BORDER_CONSTANT);
+        cv::blur(t, t, cv::Size(60, 60), cv::Point(-1, -1), cv::BORDER_CONSTANT);
+        cv::Mat tv = t(cv::Rect(reach, reach, 1024, 1024));
+        cv::transform(b, b, trans);
+        cv::transform(tv, tv, trans);
+        cv::min(b, tv, b);
+        benchmark::DoNotOptimize(bottom->data());
+    }
+}
+
+// ---- a scrolled strip of 74 filtered thumbnails in a masked strip, 720x1280 stage
+
+ColorMatrixFilter warm(int i) {
+    ColorMatrixFilter f;
+    double k = 0.8 + 0.005 * i;
+    f.m = {k, 0.1, 0, 0, 10, 0, 1, 0, 0, 0, 0.1, 0, k, 0, -5, 0, 0, 0, 1, 0};
+    return f;
+}
+
+struct StripScene {
+    Node root;
+    Node* strip;
+    Node* holder;
+    std::vector<Node*> thumbs;
+    StripScene() {
+        auto* bg = root.add(std::make_unique<ShapeNode>());
+        bg->setSize(720, 1280);
+        strip = root.add(std::make_unique<Node>());
+        strip->setPosition(0, 1000);
+        holder = strip->add(std::make_unique<Node>());
+        for (int i = 0; i < 74; ++i) {
+            Node* t = holder->add(std::make_unique<Node>());
+            t->setPosition(20 + i * 190.0, 20);
+            t->setFilters({warm(i)});
+            auto* b = t->add(std::make_unique<BitmapNode>(photo()));
+            b->setScale(double(kThumbW) / kPhotoW, double(kThumbH) / kPhotoH);
+            thumbs.push_back(t);
+        }
+        auto* mask = root.add(std::make_unique<ShapeNode>());
+        mask->setPosition(0, 1000);
+        mask->setSize(720, 170);
+        ShapeStyle ms;
+        ms.fill = 0xffffffff;
+        ms.radius = 12;
+        mask->setStyle(ms);
+        strip->setMask(mask);
+    }
+};
+
+double p99(const std::vector<double>& v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(std::ceil(0.99 * double(s.size()))) - 1)];
+}
+
+// From cold: no layer of any thumbnail cached yet (the photo's mip chain is built).
+void BM_StripColdFrame_Ours(benchmark::State& state) {
+    StripScene scene;
+    Renderer r;
+    auto frame = PixelBuffer::create(720, 1280);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Node* t : scene.thumbs) t->renderCache.reset();
+        state.ResumeTiming();
+        r.drawFrame(scene.root, viewOf(*frame), {}, 0xff000000);
+        benchmark::DoNotOptimize(frame->data());
+    }
+}
+
+template <bool Cached>
+void stripMoved(benchmark::State& state) {
+    StripScene scene;
+    Renderer r;
+    r.setLayerCaching(Cached);
+    auto frame = PixelBuffer::create(720, 1280);
+    // Each repetition is one frame after a frame drawn one step before, along the whole strip.
+    static double x = 0;
+    scene.holder->setX(x);
+    r.drawFrame(scene.root, viewOf(*frame), {}, 0xff000000);
+    r.resetStats();
+    for (auto _ : state) {
+        x -= 7.3;
+        if (x < -74 * 190 + 720) x = 0;
+        scene.holder->setX(x);
+        r.drawFrame(scene.root, viewOf(*frame), {}, 0xff000000);
+        benchmark::DoNotOptimize(frame->data());
+    }
+    state.counters["layers_reused"] = double(r.stats().layersReused) / double(state.iterations());
+    state.counters["layers_rendered"] = double(r.stats().layersRendered) / double(state.iterations());
+}
+void BM_StripMovedFrame_Ours(benchmark::State& state) { stripMoved<true>(state); }
+void BM_StripMovedFrame_NoLayerCache(benchmark::State& state) { stripMoved<false>(state); }
+
+// Single frames, many repetitions: the median and p99 are over frames.
+#define FRAMES(b) BENCHMARK(b)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(300)->ComputeStatistics("p99", p99)->ReportAggregatesOnly(true)
+
+BENCHMARK(BM_Thumbnail_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_CairoGood)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail_CairoBilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotated_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotated_CairoBilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PencilSketch_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PencilSketch_CairoOpenCV)->Unit(benchmark::kMillisecond);
+FRAMES(BM_StripColdFrame_Ours);
+FRAMES(BM_StripMovedFrame_Ours);
+FRAMES(BM_StripMovedFrame_NoLayerCache);
+
+// Keeps each result (ms) by name so the summary can pair ours with the peers.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    std::map<std::string, double> psnr;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) name += "/" + r.aggregate_name;
+            ms[name] = r.GetAdjustedRealTime();
+            auto it = r.counters.find("psnr_dB");
+            if (it != r.counters.end()) psnr[name] = it->second.value;
+        }
+    }
+};
+
+void summary(const Collector& c) {
+    auto get = [&](const std::string& n) {
+        auto it = c.ms.find(n);
+        return it == c.ms.end() ? NAN : it->second;
+    };
+    std::printf("\n%-44s %10s %10s %8s  %s\n", "case", "ours ms", "peer ms", "ratio", "target");
+    auto row = [&](const char* what, const std::string& ours, const std::string& peer, double limit, const char* target) {
+        double o = get(ours), p = peer.empty() ? NAN : get(peer), ratio = o / p;
+        bool met = peer.empty() ? o < limit : ratio <= limit;
+        std::printf("%-44s %10.3f %10.3f %8.3f  %s: %s\n", what, o, p, ratio, target, met ? "met" : "NOT met");
+    };
+    row("thumbnail 4000x3000 -> 173x130 vs cairo GOOD", "BM_Thumbnail_Ours", "BM_Thumbnail_CairoGood", 0.05,
+        "ratio <= 0.05");
+    auto q = c.psnr.find("BM_Thumbnail_Ours");
+    if (q != c.psnr.end()) {
+        auto g = c.psnr.find("BM_Thumbnail_CairoGood"), b = c.psnr.find("BM_Thumbnail_CairoBilinear");
+        std::printf("%-44s %10.2f %10.2f %8s  >= 38 dB: %s (cairo BILINEAR %.2f dB)\n", "thumbnail PSNR dB vs area average",
+                    q->second, g != c.psnr.end() ? g->second : NAN, "", q->second >= 38 ? "met" : "NOT met",
+                    b != c.psnr.end() ? b->second : NAN);
+    }
+    row("rotated 30 deg into 1024x1024 vs cairo BILINEAR", "BM_Rotated_Ours", "BM_Rotated_CairoBilinear", 0.3,
+        "ratio <= 0.3");
+    row("pencil sketch saved 1024x1024 (absolute)", "BM_PencilSketch_Ours", "", 16, "< 16 ms");
+    row("pencil sketch vs cairo + OpenCV steps", "BM_PencilSketch_Ours", "BM_PencilSketch_CairoOpenCV", 1e9, "report");
+    row("strip cold frame median vs moved uncached", "BM_StripColdFrame_Ours/median",
+        "BM_StripMovedFrame_NoLayerCache/median", 1e9, "report");
+    row("strip moved frame median vs uncached", "BM_StripMovedFrame_Ours/median",
+        "BM_StripMovedFrame_NoLayerCache/median", 1e9, "report");
+    row("strip moved frame p99 vs uncached", "BM_StripMovedFrame_Ours/p99", "BM_StripMovedFrame_NoLayerCache/p99", 1e9,
+        "report");
+    row("strip cold frame p99", "BM_StripColdFrame_Ours/p99", "", 1e9, "report");
+}
+
+}  // namespace
+}  // namespace tinta
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    tinta::photo();
+    std::printf("kernels: %s\n", std::string(tinta::kernels::isaName(tinta::kernels::activeIsa())).c_str());
+    tinta::Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    tinta::summary(collector);
+    benchmark::Shutdown();
+    return 0;
+}
