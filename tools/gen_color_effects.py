@@ -354,13 +354,13 @@ FRAME = "#33343d"
 ACCENT = "#ff6b57"
 
 PHOTO_X, PHOTO_Y, PHOTO_W, PHOTO_H = 10, 176, 700, 525
-PICK_Y = PHOTO_Y + PHOTO_H + 28
+PICK_Y = 778           # midway between the photo and the strip
 
 THUMB_W = 173          # the load fits each thumbnail's photo to this width
 THUMB_H = 130          # the frame shows a 4:3 window of it
 THUMB_GAP = 14
 STRIP_PAD = 18         # room before the first and after the last thumbnail
-STRIP_Y = 900          # top of the strip's box on the stage
+STRIP_Y = 944          # top of the strip's box: it ends at 1168, where the banner zone begins
 STRIP_H = 224          # the viewport: thumbnails, captions and some air
 THUMB_TOP = 22
 CAPTION_GAP = 10
@@ -435,7 +435,6 @@ def screen_symbol():
         {"name": "btnSave2B", "symbol": "buttonSave", "x": STAGE_W - 16 - 88, "y": 12},
         text("infoBox2B", 24, 118, STAGE_W - 48, 40, "", 28, TEXT, mouseEnabled=False),
         rect("photoWell", PHOTO_X - 4, PHOTO_Y - 4, PHOTO_W + 8, PHOTO_H + 8, PANEL, radius=14, mouseEnabled=False),
-        picture("photoHint", "art/icons/image.svg", cx - 24, cy - 24, alpha=0.3, mouseEnabled=False),
         {"name": "PRECONTENEDOR2B", "x": PHOTO_X, "y": PHOTO_Y, "children": [
             {"name": "CENTRADO2B", "children": [
                 {"name": "CONTENEDORL2B"},
