@@ -13,7 +13,6 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        urgent_.clear();
         background_.clear();
     }
     wake_.notify_all();
@@ -34,7 +33,8 @@ void WorkerPool::run() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !background_.empty(); });
-            if (stopping_) return;
+            // Stopping: urgent jobs (a save the user asked for) still run; thumbnails do not.
+            if (stopping_ && urgent_.empty()) return;
             auto& q = urgent_.empty() ? background_ : urgent_;
             job = std::move(q.front());
             q.pop_front();

@@ -17,7 +17,8 @@ public:
 
     // 0 threads: a sensible number for this machine.
     explicit WorkerPool(unsigned threads = 0);
-    // Finishes the running jobs, drops the queued ones and joins.
+    // Runs the urgent jobs still queued (a save must reach the disk), drops the background ones
+    // and joins.
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

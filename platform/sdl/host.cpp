@@ -165,6 +165,7 @@ void Host::handle(const SDL_Event& e) {
 
 void Host::route() {
     for (const InputAction& a : gestures_.take()) {
+        if (quit_) break;  // the app asked to end while handling the last one
         switch (a.kind) {
             case InputAction::Kind::PointerDown: router_.pointerDown(a.point); break;
             case InputAction::Kind::PointerMove: router_.pointerMove(a.point); break;
