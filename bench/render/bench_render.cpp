@@ -442,7 +442,8 @@ void summary(const Collector& c) {
     auto row = [&](const char* what, const std::string& ours, const std::string& peer, double limit, const char* target) {
         double o = get(ours), p = peer.empty() ? NAN : get(peer), ratio = o / p;
         bool met = peer.empty() ? o < limit : ratio <= limit;
-        std::printf("%-44s %10.3f %10.3f %8.3f  %s: %s\n", what, o, p, ratio, target, met ? "met" : "NOT met");
+        const char* verdict = limit >= 1e9 ? "reported" : met ? "met" : "NOT met";
+        std::printf("%-44s %10.3f %10.3f %8.3f  %s: %s\n", what, o, p, ratio, target, verdict);
     };
     row("thumbnail 4000x3000 -> 173x130 vs cairo GOOD", "BM_Thumbnail_Ours", "BM_Thumbnail_CairoGood", 0.05,
         "ratio <= 0.05");
