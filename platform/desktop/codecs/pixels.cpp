@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/desktop/codecs/decoders.h"
 
@@ -25,7 +26,19 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
         auto start = reinterpret_cast<uintptr_t>(buffer->data());
         uintptr_t begin = (start + huge - 1) & ~(huge - 1);
         uintptr_t end = (start + buffer->byteSize()) & ~(huge - 1);
-        if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (end > begin) {
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+            // The kernel zeroes fresh pages at first touch; a second thread faults them in ahead
+            // of the decoder, which writes rows from the top at a far slower pace. The thread
+            // holds the buffer until it is done, so a failed decode may drop it at any time.
+#ifdef MADV_POPULATE_WRITE
+            constexpr int populate = MADV_POPULATE_WRITE;
+#else
+            constexpr int populate = 23;  // Linux 5.14; older kernels refuse it harmlessly
+#endif
+            std::thread([buffer, begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, populate); })
+                .detach();
+        }
     }
     return buffer;
 }
