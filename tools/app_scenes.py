@@ -83,13 +83,13 @@ MENU_TILES = [  # instance name, art, column, row
 
 def main_menu():
     children = [picture("art/menu/background.svg", "background"),
-                picture("art/menu/logo.svg", "logo", 180, 56)]
+                picture("art/menu/logo.svg", "logo", 180, 64)]
     for name, art, col, row in MENU_TILES:
-        children.append({"name": name, "x": 32 + col * 344, "y": 220 + row * 240, "mouseChildren": False,
+        children.append({"name": name, "x": 32 + col * 344, "y": 232 + row * 246, "mouseChildren": False,
                          "children": [picture(f"art/menu/tile-{art}.svg", "tile")]})
-    children.append({"name": "b_pro", "x": 32, "y": 956, "mouseChildren": False,
+    children.append({"name": "b_pro", "x": 32, "y": 994, "mouseChildren": False,
                      "children": [picture("art/menu/pro-badge.svg", "badge")]})
-    children.append({"name": "btnExit", "symbol": "buttonExit", "x": 376, "y": 956})
+    children.append({"name": "btnExit", "symbol": "buttonExit", "x": 376, "y": 994})
     return {"symbols": {"mainMenu": {"kind": "container", "children": children}}}
 
 
