@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr double kStageW = 720, kStageH = 1280;
 constexpr double kPitch = Picker::kCell + Picker::kGap;
-constexpr double kNoteH = 64;
+constexpr double kNoteH = 84;
 constexpr double kTapSlop = 12;   // a press that moves further scrolls instead of picking
 constexpr double kFriction = 0.93;
 constexpr int kLookaheadRows = 2;  // thumbnails made this far beyond the screen
@@ -69,8 +69,11 @@ void Picker::build() {
     auto grid = std::make_unique<Node>();
     grid->setName("grid");
     grid_ = root_->addChild(std::move(grid));
-    note_ = grid_->add(text("", kStageW - 2 * kMargin, 40, 22, false, 0xff9a9cab, TextAlign::Center, "note"));
-    note_->setPosition(kMargin, 16);
+    // Two caption lines over the grid: what is shown, and from which folder.
+    note_ = grid_->add(text("", kStageW - 2 * kMargin, 32, 22, false, 0xfff2f2f5, TextAlign::Center, "note"));
+    note_->setPosition(kMargin, 14);
+    noteFolder_ = grid_->add(text("", kStageW - 2 * kMargin, 32, 22, false, 0xff9a9cab, TextAlign::Center, "folder"));
+    noteFolder_->setPosition(kMargin, 48);
 
     // The bar lies above the grid, so the grid scrolls under it and taps on it never pick.
     auto bar = std::make_unique<Node>();
@@ -136,8 +139,7 @@ void Picker::open(RequestStatePtr state, std::function<void(const device::PickRe
     pressed_ = dragging_ = false;
     velocity_ = 0;
     root_->setVisible(true);
-    note_->setText("Looking for photos in " + config_.folder.string() + "...");
-    note_->setVisible(true);
+    showNote("Looking for photos...");
     setScroll(0);
 
     scan_ = std::make_shared<RequestState>();
@@ -175,10 +177,12 @@ void Picker::onScanned(std::vector<ScannedImage> items, bool samples) {
     samples_ = samples;
     items_ = std::move(items);
     if (samples_)
-        note_->setText("No photos in " + config_.folder.string() + " yet: here are some samples");
+        showNote("No photos here yet: try one of these samples");
     else if (items_.empty())
-        note_->setText("No photos in " + config_.folder.string());
-    note_->setVisible(samples_ || items_.empty());
+        showNote("No photos here yet");
+    else
+        note_->setVisible(false);
+    noteFolder_->setVisible(note_->visible());
     layoutCells();
     updateVisibleCells();
 }
@@ -223,6 +227,15 @@ void Picker::layoutCells() {
         }));
     }
 }
+
+void Picker::showNote(std::string text) {
+    note_->setText(std::move(text));
+    noteFolder_->setText(config_.folder.string());
+    note_->setVisible(true);
+    noteFolder_->setVisible(true);
+}
+
+std::string Picker::noteText() const { return note_->visible() ? note_->text() + "\n" + noteFolder_->text() : ""; }
 
 double Picker::contentTop() const { return 12 + (note_->visible() ? kNoteH : 0); }
 

@@ -67,7 +67,8 @@ public:
     bool thumbnailShown(size_t i) const;
     double scroll() const { return scroll_; }
     Node& root() const { return *root_; }
-    const std::string& noteText() const { return note_->text(); }
+    // The caption over the grid (what it shows and the folder), "" when there is none.
+    std::string noteText() const;
 
 private:
     struct Cell {
@@ -81,6 +82,7 @@ private:
     void finish(device::PickResult result);
     void onScanned(std::vector<ScannedImage> items, bool samples);
     void layoutCells();
+    void showNote(std::string text);
     void updateVisibleCells();
     void requestThumbnail(size_t i);
     void releaseThumbnail(size_t i);
@@ -94,6 +96,7 @@ private:
     Node* root_ = nullptr;
     Node* grid_ = nullptr;
     TextField* note_ = nullptr;
+    TextField* noteFolder_ = nullptr;
     Node* cancel_ = nullptr;
     bool open_ = false, scanning_ = false, samples_ = false;
     RequestStatePtr state_;

@@ -93,6 +93,7 @@ TEST_F(PickerFixture, ShowsTheFolderNewestFirstWithThumbnailsAndPicksATappedOne)
         return true;
     }));
     EXPECT_FALSE(picker.showingSamples());
+    EXPECT_EQ(picker.noteText(), "");  // the user's own photos need no caption
 
     tap(cellCentre(2));
     EXPECT_FALSE(picker.isOpen());
@@ -225,6 +226,22 @@ TEST(PickerErrors, AFolderThatCannotBeReadIsAnErrorNamingIt) {
     EXPECT_EQ(results[0].kind, Kind::Error);
     EXPECT_NE(results[0].error.find(missing.string()), std::string::npos) << results[0].error;
     EXPECT_FALSE(overlay.picker().isOpen());
+}
+
+TEST(PickerEmpty, NoPhotosAndNoSamplesSaysSoAndStillCancels) {
+    TempDir dir;
+    AppQueue queue;
+    WorkerPool pool{1};
+    DeviceOverlay overlay{testing::assets(), queue, pool, {dir.path(), dir.path() / "no-samples", testing::assets()}};
+    std::vector<device::PickResult> results;
+    overlay.picker().open(std::make_shared<RequestState>(), [&](const device::PickResult& r) { results.push_back(r); });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !overlay.picker().scanning(); }));
+    EXPECT_EQ(overlay.picker().itemCount(), 0u);
+    EXPECT_FALSE(overlay.picker().showingSamples());
+    EXPECT_NE(overlay.picker().noteText().find(dir.path().string()), std::string::npos);
+    overlay.picker().cancel();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !results.empty(); }));
+    EXPECT_EQ(results[0].kind, Kind::Cancelled);
 }
 
 double meanDifference(const PixelBuffer& a, const PixelBuffer& b) {
