@@ -126,6 +126,7 @@ void Harness::tick(int n) {
     for (int i = 0; i < n; ++i) {
         device_.deliver();
         stage_.tick();
+        ++frames_;
     }
 }
 

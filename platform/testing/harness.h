@@ -63,6 +63,8 @@ public:
 
     // n frames: each delivers what the device has to report, then runs the stage's tick.
     void tick(int n = 1);
+    // The manual clock: frames run so far.
+    int frames() const { return frames_; }
 
     int state() const;
     std::string label() const;
@@ -73,6 +75,7 @@ private:
     Node* aim(std::string_view path, Point& at);
 
     std::string error_;
+    int frames_ = 0;
     FakeDevice device_;
     mutable Stage stage_;  // read-only calls still reach its root
     std::unique_ptr<app::App> app_;
