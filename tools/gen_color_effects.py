@@ -409,17 +409,19 @@ def thumbnail_nodes(index, pid, name):
          ]},
         rect(f"ventana{pid}", x, y, THUMB_W, THUMB_H, "#ffffff", radius=12),
         rect(f"marco{pid}", x, y, THUMB_W, THUMB_H, "#00000000", radius=12, stroke=FRAME, strokeWidth=2, **quiet),
-        text(f"nombre{pid}", x - 4, y + THUMB_H + CAPTION_GAP, THUMB_W + 8, 30, name, 22, TEXT_2, **quiet),
+        # The caption is part of the strip: a press on it drags the strip.
+        text(f"nombre{pid}", x - 4, y + THUMB_H + CAPTION_GAP, THUMB_W + 8, 30, name, 22, TEXT_2),
     ]
 
 
 def screen_symbol():
     n = len(PRESETS)
     strip_len = STRIP_PAD * 2 + n * THUMB_W + (n - 1) * THUMB_GAP
+    # Two invisible marks at the strip's ends make its content span exactly its laid-out
+    # length, margins included (one rect across the whole strip would be rasterised whole).
     strip_children = [
-        # Spans the whole strip, so the strip's length is its laid-out length and a press
-        # between thumbnails still drags it; it draws nothing.
-        rect("pista", 0, 0, strip_len, STRIP_H, "#00000000"),
+        rect("inicio", 0, 0, 1, 1, "#00000000", mouseEnabled=False),
+        rect("fin", strip_len - 1, 0, 1, 1, "#00000000", mouseEnabled=False),
     ]
     for i, (pid, name, _) in enumerate(PRESETS):
         strip_children += thumbnail_nodes(i, pid, name)

@@ -232,13 +232,11 @@ TEST_F(ColorEffectsScreen, APressOnTheStripHidesTheBadgeButKeepsTheStatus) {
     load(fixture("photos/chelsea.png"));
     save();
     ASSERT_TRUE(node("salvo33").visible());
-    // Between the first two thumbnails, on the strip itself.
-    Node& a1 = node("miniA1");
-    Point gap = a1.localToGlobal({173 + 7, 60});
-    ASSERT_TRUE(node("faja2B").contains(h.stage().hitTest(gap)));
-    h.pressAt(gap);
+    // On a caption: the strip itself, not a thumbnail.
+    ASSERT_TRUE(h.press("nombreA2")) << h.error();
+    EXPECT_TRUE(screen->strip()._mouseDown2B);
     EXPECT_FALSE(node("salvo33").visible());
-    h.releaseAt(gap);
+    ASSERT_TRUE(h.release("nombreA2")) << h.error();
     EXPECT_EQ(status(), "Saved!!!");
     EXPECT_TRUE(screen->container2B().filters().empty());
 }

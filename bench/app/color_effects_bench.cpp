@@ -1,0 +1,215 @@
+// The colour-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1:
+// the first frame after a load, a frame while the strip is flicked, a frame with nothing
+// moving, and the memory that a visit takes and gives back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/renderer/renderer.h"
+#include "platform/desktop/codecs/encode.h"
+#include "platform/testing/harness.h"
+#include "screens/color_effects.h"
+#include "shell/app_root.h"
+
+namespace {
+
+using namespace tinta;
+using Clock = std::chrono::steady_clock;
+
+double residentMB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A 4000x3000 photo with detail everywhere (so no codec or kernel takes a shortcut), written
+// once as a JPEG for the picker.
+const std::string& photoPath() {
+    static const std::string path = [] {
+        const int w = 4000, h = 3000;
+        auto px = PixelBuffer::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px->row(y)[x] = argb(255, (x * 7 + y) & 255, (x * y / 97) & 255, ((x ^ y) * 3) & 255);
+        auto jpeg = codecs::encodeJpeg(*px, 90);
+        std::string p = (std::filesystem::temp_directory_path() / ("tinta-bench-12mp-" + std::to_string(getpid()) + ".jpg")).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+        return p;
+    }();
+    return path;
+}
+
+// The app on the test device, a renderer and a frame buffer, like the host's frame loop.
+struct Screen {
+    testing::Harness h{TINTA_ASSET_DIR};
+    Renderer renderer;
+    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+    app::ColorEffects* screen = nullptr;
+
+    bool enter() {
+        if (!h.ok() || !h.tap("b_color")) return false;
+        screen = dynamic_cast<app::ColorEffects*>(h.root().hostedScreen());
+        return screen != nullptr;
+    }
+    bool load() {
+        if (!h.tap("btnSearch2B")) return false;
+        h.gallery().queuePick(photoPath());
+        h.tick(3);
+        return screen->flow().photo() != nullptr;
+    }
+    void draw() {
+        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
+        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
+        h.stage().markDrawn();
+    }
+    // One display frame: the tick, then a draw only when something changed.
+    bool frameStep() {
+        h.tick(1);
+        if (!h.stage().needsRedraw()) return false;
+        draw();
+        return true;
+    }
+    // A quick drag along the strip from the middle of its viewport.
+    void flick(double dx) {
+        Node& mask = *h.find("mascara2B");
+        Node& faja = *h.find("faja2B");
+        Point p = h.centreOf(mask);
+        for (int i = 0; i < 40 && !faja.contains(h.stage().hitTest(p)); ++i) p.x += 5;  // not in a gap
+        h.pressAt(p);
+        for (int i = 1; i <= 6; ++i) {
+            h.moveTo({p.x + dx * i / 6, p.y});
+            h.tick(1);
+        }
+        // Let go above the strip: a flick, not a tap on the thumbnail under the finger.
+        h.moveTo({p.x + dx, p.y - 300});
+        h.releaseAt({p.x + dx, p.y - 300});
+    }
+};
+
+// The photo's buffer copied: a load of a new picture, so every cache starts cold.
+PixelBufferPtr copyOf(const PixelBuffer& src) {
+    auto out = PixelBuffer::create(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
+    return out;
+}
+
+void BM_FirstFrameAfterLoad(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.draw();
+    const PixelBufferPtr original = s.screen->flow().photo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->flow().onImageLoaded(copyOf(*original));
+        state.ResumeTiming();
+        s.draw();
+    }
+}
+BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// The whole strip, all 74 thumbnails, drawn from cold onto a surface of its own size.
+void BM_AllThumbnailsFromCold(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    Node& faja = *s.h.find("faja2B");
+    const int w = int(faja.displayedWidth()) + 1, hgt = int(faja.displayedHeight()) + 1;
+    auto strip = PixelBuffer::filled(w, hgt, 0xff141417);
+    SurfaceView v{strip->data(), w, hgt, strip->stride()};
+    const PixelBufferPtr original = s.screen->flow().photo();
+    Node* mask = faja.mask();
+    faja.setMask(nullptr);  // draw every thumbnail, not only the viewport's
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->flow().onImageLoaded(copyOf(*original));
+        state.ResumeTiming();
+        s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
+    }
+    faja.setMask(mask);
+}
+BENCHMARK(BM_AllThumbnailsFromCold)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void BM_FlickFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    // Arg 1: a preset is on the photo (its filtered layer is kept while the strip moves);
+    // arg 0: the plain photo, drawn from its mip chain on every frame.
+    if (state.range(0) == 1) s.screen->onThumbnail(0);
+    s.draw();
+    std::vector<double> ms;
+    long drawn = 0;
+    double dir = -1;
+    s.flick(dir * 240);
+    for (auto _ : state) {
+        if (std::abs(s.screen->strip()._velocity2B) < 0.5) {  // nearly settled: flick again
+            state.PauseTiming();
+            Node& faja = *s.h.find("faja2B");
+            dir = faja.x() < -6000 ? 1 : -1;
+            s.flick(dir * 240);
+            state.ResumeTiming();
+        }
+        auto t0 = Clock::now();
+        drawn += s.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["frames_drawn"] = double(drawn);
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+}
+BENCHMARK(BM_FlickFrame)->ArgName("preset")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_IdleFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.flick(-200);
+    for (int i = 0; i < 1000; ++i) s.frameStep();  // let it settle
+    long drawn = 0, frames = 0;
+    for (auto _ : state) {
+        drawn += s.frameStep();
+        ++frames;
+    }
+    state.counters["frames_drawn"] = double(drawn);
+    state.counters["frames"] = double(frames);
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_VisitMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Screen s;
+        if (!s.h.ok()) return state.SkipWithError("the app did not start");
+        photoPath();
+        s.draw();
+        const double before = residentMB();
+        if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+        s.draw();
+        const double photoMB = double(s.screen->flow().photo()->byteSize()) / (1024.0 * 1024.0);
+        const double loaded = residentMB();
+        if (!s.h.tap("b_retorno2B")) return state.SkipWithError("no way back to the menu");
+        s.draw();
+        s.h.tick(2);
+        s.draw();
+        const double after = residentMB();
+        state.counters["rss_menu_MB"] = before;
+        state.counters["rss_loaded_MB"] = loaded;
+        state.counters["rss_back_MB"] = after;
+        state.counters["photo_MB"] = photoMB;
+        state.counters["loaded_over_photo_MB"] = loaded - before - photoMB;
+        state.counters["after_visit_MB"] = after - before;
+    }
+}
+BENCHMARK(BM_VisitMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
