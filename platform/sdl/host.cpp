@@ -211,32 +211,39 @@ void Host::draw() {
 }
 
 int Host::run() {
-    // The first frame fixes the pixel size, which input mapping needs.
-    draw();
-    double nextTick = nowMs() + kTickMs;
-    while (!quit_) {
-        double wait = std::max(0.0, nextTick - nowMs());
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, int(std::ceil(wait)))) {
-            handle(e);
-            while (!quit_ && SDL_PollEvent(&e)) handle(e);
-        }
-        if (quit_) break;
-        queue_.drain();
-        if (quit_) break;
-        double now = nowMs();
-        gestures_.poll(now);
-        route();
-        if (now >= nextTick) {
-            stage_.tick();
-            overlay_.tick();
-            nextTick += kTickMs;
-            if (now - nextTick > 100) nextTick = now + kTickMs;  // after a stall, no burst of catch-up ticks
-        }
-        if (quit_) break;
-        if (dirty_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    while (step()) {
     }
     return exitCode_;
+}
+
+bool Host::step() {
+    if (quit_) return false;
+    if (!view_.width) {
+        // The first frame fixes the pixel size, which input mapping needs.
+        draw();
+        nextTick_ = nowMs() + kTickMs;
+    }
+    double wait = std::max(0.0, nextTick_ - nowMs());
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, int(std::ceil(wait)))) {
+        handle(e);
+        while (!quit_ && SDL_PollEvent(&e)) handle(e);
+    }
+    if (quit_) return false;
+    queue_.drain();
+    if (quit_) return false;
+    double now = nowMs();
+    gestures_.poll(now);
+    route();
+    if (now >= nextTick_) {
+        stage_.tick();
+        overlay_.tick();
+        nextTick_ += kTickMs;
+        if (now - nextTick_ > 100) nextTick_ = now + kTickMs;  // after a stall, no burst of catch-up ticks
+    }
+    if (quit_) return false;
+    if (dirty_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    return true;
 }
 
 }  // namespace tinta::sdl

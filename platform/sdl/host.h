@@ -42,6 +42,13 @@ public:
 
     // Runs until the app exits or the window is closed; returns the exit code.
     int run();
+    // One turn of the loop: waits for input until the next tick is due, handles it, runs the
+    // completions, ticks and draws if anything changed. False once the app has ended.
+    bool step();
+    int exitCode() const { return exitCode_; }
+    const StageView& view() const { return view_; }
+    int pixelWidth() const { return pixelW_; }
+    int pixelHeight() const { return pixelH_; }
 
     void openLink(const std::string& url) override;
     void exit(int code) override;
@@ -77,6 +84,7 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     uint32_t wakeEvent_ = 0;
+    double nextTick_ = 0;
 };
 
 }  // namespace tinta::sdl
