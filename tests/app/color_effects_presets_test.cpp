@@ -18,7 +18,7 @@ namespace {
 
 std::string envOr(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
-    return v ? v : fallback;
+    return v && *v ? v : fallback;
 }
 
 using Image = std::shared_ptr<PixelBuffer>;
@@ -149,7 +149,7 @@ struct Photo {
 class PresetsOnAPhoto : public ColorEffectPresets, public ::testing::WithParamInterface<Photo> {};
 
 TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
-    Image photo = smallPhoto(envOr("TINTA_FIXTURES", "../shared/fixtures") + std::string("/") + GetParam().path, 360);
+    Image photo = smallPhoto(envOr("TINTA_FIXTURES", TINTA_FIXTURE_DIR_DEFAULT) + std::string("/") + GetParam().path, 360);
     ASSERT_NE(photo, nullptr);
     const double baseLuma = meanLuma(*photo);
 

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 std::string fixture(const std::string& rel) {
     const char* root = std::getenv("TINTA_FIXTURES");
-    return std::string(root ? root : "../shared/fixtures") + "/" + rel;
+    return std::string(root && *root ? root : TINTA_FIXTURE_DIR_DEFAULT) + "/" + rel;
 }
 
 // Photos of given sizes, written once per run as JPEGs: a colourful pattern, so filters show.
