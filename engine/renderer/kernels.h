@@ -59,6 +59,12 @@ struct PixelRect {
 };
 void drawImage(SurfaceView dst, PixelRect clip, ConstSurfaceView src, const Affine& dstToSrc, double opacity = 1.0);
 
+// Bilinear enlargement by a whole factor: dst pixel (i, j) samples src at
+// ((i + offX + 0.5) / factor - 0.5, (j + offY + 0.5) / factor - 0.5) in pixel index space,
+// edges clamped, weights in 1/256 steps. Brings a layer that was blurred at a reduced size back
+// to full size; dst may be any band of the enlarged image (offsets say where it starts).
+void upsample(ConstSurfaceView src, SurfaceView dst, int factor, int offX, int offY);
+
 // Multiplies each pixel of `s` by the alpha of the same pixel of `mask` (same size).
 void applyMask(SurfaceView s, ConstSurfaceView mask);
 
@@ -73,6 +79,7 @@ void composite(SurfaceView dst, ConstSurfaceView src, BlendMode mode, double opa
 void downsample2x(ConstSurfaceView src, SurfaceView dst);
 void drawImage(SurfaceView dst, PixelRect clip, ConstSurfaceView src, const Affine& dstToSrc, double opacity = 1.0);
 void applyMask(SurfaceView s, ConstSurfaceView mask);
+void upsample(ConstSurfaceView src, SurfaceView dst, int factor, int offX, int offY);
 }  // namespace scalar
 
 }  // namespace tinta::kernels

@@ -13,7 +13,6 @@
 #include "engine/renderer/mip_chain.h"
 #include "engine/renderer/raster_cache.h"
 #include "engine/renderer/surface_pool.h"
-#include "engine/renderer/upsample.h"
 #include "engine/renderer/vector_raster.h"
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
@@ -368,7 +367,7 @@ struct Renderer::Impl {
                     if (b->quality > 0) kernels::boxBlur(lv, b->blurX / f, b->blurY / f, b->quality);
                 }
             }
-            upsampleBilinear(lv, fv, f, finished.x0 - lw.x0 * f, finished.y0 - lw.y0 * f);
+            kernels::upsample(lv, fv, f, finished.x0 - lw.x0 * f, finished.y0 - lw.y0 * f);
         } else {
             layer.emplace(pool, work.x1 - work.x0, work.y1 - work.y0);
             SurfaceView lv = layer->view();

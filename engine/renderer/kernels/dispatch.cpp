@@ -10,7 +10,7 @@ namespace {
 #define TINTA_ROW_TABLE(ns)                                                                          \
     detail::RowTable {                                                                              \
         ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowH, \
-            ns::blurRowV, ns::drawImageRow, ns::maskRow                                             \
+            ns::blurRowV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
     }
 
 const detail::RowTable kScalar = TINTA_ROW_TABLE(scalar);

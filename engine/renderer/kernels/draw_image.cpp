@@ -68,26 +68,40 @@ void run(const detail::RowTable& rows, SurfaceView dst, PixelRect clip, ConstSur
     if (!(std::abs(m.a) < kFar && std::abs(m.b) < kFar && std::abs(m.c) < kFar && std::abs(m.d) < kFar)) return;
     detail::SourceImage image{src.pixels, src.width, src.height, src.stride};
     const int64_t du = std::llround(m.a * 65536.0), dv = std::llround(m.b * 65536.0);
-    // Square tiles keep the source rows a tile reads few and warm, which matters once the
-    // bitmap is far larger than the caches (a rotated photo read across its rows).
-    constexpr int kTile = 64;
-    for (int ty = y0; ty < y1; ty += kTile)
-        for (int tx = x0; tx < x1; tx += kTile) {
-            const int count = std::min(kTile, x1 - tx);
-            for (int y = ty; y < std::min(ty + kTile, y1); ++y) {
-                // Pixel index space: the centre of source pixel i sits at i.
-                double u = m.a * (tx + 0.5) + m.c * (y + 0.5) + m.tx - 0.5;
-                double v = m.b * (tx + 0.5) + m.d * (y + 0.5) + m.ty - 0.5;
-                int from = 0, to = count;
-                narrow(u, m.a, src.width, count, from, to);
-                narrow(v, m.b, src.height, count, from, to);
-                if (from >= to || std::abs(u) > kFar || std::abs(v) > kFar) continue;
-                detail::SampleSpan span{std::llround(u * 65536.0), std::llround(v * 65536.0), du, dv};
-                span.u += from * du;
-                span.v += from * dv;
-                rows.drawImage(dst.row(y) + tx + from, to - from, image, span, op);
-            }
-        }
+    // A rotated bitmap larger than the caches near the core is read across its rows: nearly
+    // every destination row needs a few source lines that no earlier row brought in, and the
+    // processor cannot guess them. The rows fetch them a few destination rows ahead.
+    constexpr int kRowsAhead = 2;
+    const bool large = int64_t(src.stride) * src.height * 4 > (int64_t(1) << 20);
+    const int64_t aheadU = large && dv != 0 ? std::llround(m.c * kRowsAhead * 65536.0) : 0;
+    const int64_t aheadV = large && dv != 0 ? std::llround(m.d * kRowsAhead * 65536.0) : 0;
+    // Spans of 64 pixels, each started afresh from the map so that rounding never builds up.
+    // When the bitmap is read across its rows they are drawn column by column, top to bottom:
+    // the source lines a column reads stay warm while the rows below still need them, and the
+    // next ones were fetched early. Read along its rows, whole rows in turn keep the processor's
+    // own fetching ahead going.
+    constexpr int kSpan = 64;
+    auto span = [&](int tx, int y) {
+        const int count = std::min(kSpan, x1 - tx);
+        // Pixel index space: the centre of source pixel i sits at i.
+        double u = m.a * (tx + 0.5) + m.c * (y + 0.5) + m.tx - 0.5;
+        double v = m.b * (tx + 0.5) + m.d * (y + 0.5) + m.ty - 0.5;
+        int from = 0, to = count;
+        narrow(u, m.a, src.width, count, from, to);
+        narrow(v, m.b, src.height, count, from, to);
+        if (from >= to || std::abs(u) > kFar || std::abs(v) > kFar) return;
+        detail::SampleSpan s{std::llround(u * 65536.0), std::llround(v * 65536.0), du, dv, aheadU, aheadV};
+        s.u += from * du;
+        s.v += from * dv;
+        rows.drawImage(dst.row(y) + tx + from, to - from, image, s, op);
+    };
+    if (dv != 0) {
+        for (int tx = x0; tx < x1; tx += kSpan)
+            for (int y = y0; y < y1; ++y) span(tx, y);
+    } else {
+        for (int y = y0; y < y1; ++y)
+            for (int tx = x0; tx < x1; tx += kSpan) span(tx, y);
+    }
 }
 
 }  // namespace
@@ -107,6 +121,8 @@ void drawImage(SurfaceView dst, PixelRect clip, ConstSurfaceView src, const Affi
 namespace tinta::kernels::TINTA_KERNELS_ISA {
 namespace {
 
+using namespace simd;
+
 inline __m128i pair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 inline __m128i div255x(__m128i x) {
@@ -114,32 +130,49 @@ inline __m128i div255x(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 
-}  // namespace
+// Plain helpers rather than <algorithm>'s: a template instantiated in this unit could be shared
+// by the linker with code built for a plainer processor.
+inline int64_t lesser(int64_t a, int64_t b) { return a < b ? a : b; }
+inline int64_t greater(int64_t a, int64_t b) { return a > b ? a : b; }
+inline int64_t clamped(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const detail::SampleSpan& span,
-                  uint32_t opacity) {
-    const int64_t w = src.width, h = src.height;
-    const __m128i round = _mm_set1_epi32(8192), k128 = _mm_set1_epi16(128), k255 = _mm_set1_epi16(255);
-    const __m128i op = _mm_set1_epi16(short(opacity));
-    int64_t u = span.u, v = span.v;
-    // Samples a few pixels ahead are fetched early when the bitmap is larger than the caches
-    // near the core: read across its rows it misses on nearly every sample, and the misses
-    // overlap only if asked for in advance.
-    constexpr int kAhead = 12;
-    const bool fetchAhead = src.stride * h * 4 > (int64_t(1) << 20);
-    const int64_t aheadU = kAhead * span.du, aheadV = kAhead * span.dv;
-    const int64_t nextRow = h > 1 ? src.stride * 4 : 0, lastTop = h > 1 ? h - 2 : 0;
-    for (int i = 0; i < n; ++i, u += span.du, v += span.dv) {
-        if (fetchAhead) {
-            int64_t px = (u + aheadU) >> 16, py = (v + aheadV) >> 16;
-            px = px < 0 ? 0 : px >= w ? w - 1 : px;
-            py = py < 0 ? 0 : py > lastTop ? lastTop : py;
+int64_t floorDiv(int64_t p, int64_t q) {
+    int64_t r = p / q;
+    return (p % q != 0 && (p < 0) != (q < 0)) ? r - 1 : r;
+}
+int64_t ceilDiv(int64_t p, int64_t q) {
+    int64_t r = p / q;
+    return (p % q != 0 && (p < 0) == (q < 0)) ? r + 1 : r;
+}
+
+// Narrows [from, to) to the i where lo <= a + i * d <= hi.
+void within(int64_t a, int64_t d, int64_t lo, int64_t hi, int64_t& from, int64_t& to) {
+    if (d == 0) {
+        if (a < lo || a > hi) to = from;
+        return;
+    }
+    int64_t first = d > 0 ? ceilDiv(lo - a, d) : ceilDiv(hi - a, d);
+    int64_t last = d > 0 ? floorDiv(hi - a, d) : floorDiv(lo - a, d);
+    from = greater(from, first);
+    to = lesser(to, last + 1);
+}
+
+// One pixel at a time, for the edges of the bitmap where some taps fall outside it.
+struct OnePixel {
+    const detail::SourceImage& src;
+    uint32_t opacity;
+    int64_t aheadU, aheadV;
+
+    void operator()(uint32_t* dst, int64_t u, int64_t v) const {
+        const int64_t w = src.width, h = src.height;
+        if (aheadU | aheadV) {
+            const int64_t px = clamped((u + aheadU) >> 16, 0, w - 1), py = clamped((v + aheadV) >> 16, 0, h - 2);
             const char* at = reinterpret_cast<const char*>(src.pixels + py * src.stride + px);
             _mm_prefetch(at, _MM_HINT_T0);
-            _mm_prefetch(at + nextRow, _MM_HINT_T0);
+            _mm_prefetch(at + src.stride * 4, _MM_HINT_T0);
         }
         int64_t x0 = u >> 16, y0 = v >> 16;
-        if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) continue;
+        if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) return;
         __m128i top, bottom;
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
             const uint32_t* p = src.pixels + y0 * src.stride + x0;
@@ -154,6 +187,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
             top = pair(t);
             bottom = pair(t + 2);
         }
+        const __m128i k128 = _mm_set1_epi16(128), k255 = _mm_set1_epi16(255);
         __m128i wy = _mm_set1_epi16(short((v >> 9) & 127));
         int wx = int((u >> 9) & 127);
         // Vertical step on both columns at once: [left B G R A, right B G R A].
@@ -162,14 +196,146 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         // Left and right of each channel side by side, then one multiply-add per channel.
         __m128i lr = _mm_unpacklo_epi16(col, _mm_srli_si128(col, 8));
         __m128i s32 = _mm_madd_epi16(lr, _mm_set1_epi32((wx << 16) | (128 - wx)));
-        __m128i s = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(s32, round), 14), _mm_setzero_si128());
-        if (opacity < 255) s = div255x(_mm_mullo_epi16(s, op));
-        if (_mm_extract_epi16(s, 3) == 0) continue;
-        __m128i d = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(dst[i])));
+        __m128i s = _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(s32, _mm_set1_epi32(8192)), 14), _mm_setzero_si128());
+        if (opacity < 255) s = div255x(_mm_mullo_epi16(s, _mm_set1_epi16(short(opacity))));
+        if (_mm_extract_epi16(s, 3) == 0) return;
+        __m128i d = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(*dst)));
         __m128i ia = _mm_sub_epi16(k255, _mm_shufflelo_epi16(s, 0xFF));
         __m128i out = _mm_add_epi16(s, div255x(_mm_mullo_epi16(d, ia)));
-        dst[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+        *dst = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
     }
+};
+
+// The left and right taps of kPixels samples, from the rows at `top` and `top + stride`, given
+// each sample's offset from `top`. Each pair is 64 bits; t0 and b0 hold the pairs that lo8 and
+// hi8 of them then spread so that lane k of the 32-bit weights belongs to the same pixel:
+// [0 1 | 4 5] and [2 3 | 6 7] with AVX2, [0 1] and [2 3] with SSE4.1.
+// Two 64-bit pairs side by side.
+inline __m128i pairs(const uint32_t* a, const uint32_t* b) { return _mm_unpacklo_epi64(pair(a), pair(b)); }
+
+// The left and right taps of kPixels samples, from the rows at `top` and `top + stride`, given
+// each sample's offset from `top`. t0 and t1 are laid out so that lo8 and hi8 of them give one
+// pixel per 128-bit lane in the order of the 32-bit lanes' own elements: [0 1 | 4 5] and
+// [2 3 | 6 7] with AVX2, [0 1] and [2 3] with SSE4.1. (Plain loads: gathers are slower on some
+// processors and no faster on others.)
+inline void fetchPairs(const uint32_t* top, int64_t stride, I offsets, I& t0, I& t1, I& b0, I& b1) {
+    alignas(32) int32_t k[kPixels];
+    store(reinterpret_cast<uint32_t*>(k), offsets);
+    const uint32_t* bottom = top + stride;
+#if defined(__AVX2__)
+    t0 = _mm256_setr_m128i(pairs(top + k[0], top + k[1]), pairs(top + k[4], top + k[5]));
+    t1 = _mm256_setr_m128i(pairs(top + k[2], top + k[3]), pairs(top + k[6], top + k[7]));
+    b0 = _mm256_setr_m128i(pairs(bottom + k[0], bottom + k[1]), pairs(bottom + k[4], bottom + k[5]));
+    b1 = _mm256_setr_m128i(pairs(bottom + k[2], bottom + k[3]), pairs(bottom + k[6], bottom + k[7]));
+#else
+    t0 = pairs(top + k[0], top + k[1]);
+    t1 = pairs(top + k[2], top + k[3]);
+    b0 = pairs(bottom + k[0], bottom + k[1]);
+    b1 = pairs(bottom + k[2], bottom + k[3]);
+#endif
+}
+
+#if defined(__AVX2__)
+inline I laneIndices() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+#else
+inline I laneIndices() { return _mm_setr_epi32(0, 1, 2, 3); }
+#endif
+
+// Bilinear sums of one pixel per 128-bit lane: `top` and `bottom` hold [left, right] taps as
+// 16-bit channels, `wy` the vertical weight in every 16-bit lane, `wx` (128 - wx, wx) in every
+// 32-bit lane. Gives B, G, R, A rounded, one per 32-bit lane. top * 128 + (bottom - top) * wy
+// is top * (128 - wy) + bottom * wy, at most 255 * 128: wrapping 16-bit arithmetic is exact.
+inline I bilinear(I top, I bottom, I wy, I wx) {
+    static constexpr int8_t kPairs[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
+    I col = add16(sll16(top, 7), mul16(sub16(bottom, top), wy));
+    return srl32(add32(madd16(shuffle8(col, pattern(kPairs)), wx), set32(8192)), 14);
+}
+
+}  // namespace
+
+void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const detail::SampleSpan& span,
+                  uint32_t opacity) {
+    const int64_t w = src.width, h = src.height;
+    const OnePixel one{src, opacity, span.aheadU, span.aheadV};
+
+    // The samples whose four taps all lie inside the bitmap take kPixels at a time. Their
+    // coordinates, offsets and weights fit 32-bit lanes when the bitmap is below 32768 pixels a
+    // side and 2^31 pixels in all.
+    int64_t from = 0, to = 0;
+    if (w >= 2 && h >= 2 && w < 32768 && h < 32768 && src.stride >= w && src.stride * h < (int64_t(1) << 31)) {
+        to = n;
+        within(span.u, span.du, 0, ((w - 1) << 16) - 1, from, to);
+        within(span.v, span.dv, 0, ((h - 1) << 16) - 1, from, to);
+    }
+    if (to <= from) from = to = n;
+
+    int64_t u = span.u, v = span.v;
+    int i = 0;
+    for (; i < from; ++i, u += span.du, v += span.dv) one(dst + i, u, v);
+
+    // 32-bit lane arithmetic wraps modulo 2^32; every lane of a block inside [from, to) ends at
+    // a value that fits, so the wrapped steps still give it exactly.
+    const I lanes = laneIndices();
+    const I stepU = mul32(lanes, set32(int32_t(uint32_t(span.du)))), stepV = mul32(lanes, set32(int32_t(uint32_t(span.dv))));
+    const I stride = set32(int32_t(src.stride)), k127 = set32(127), k128 = set32(128), k255 = set16(255);
+    const I op = set16(int(opacity));
+    const bool fetchAhead = (span.aheadU | span.aheadV) != 0;
+    const I aheadU = set32(int32_t(uint32_t(span.aheadU))), aheadV = set32(int32_t(uint32_t(span.aheadV)));
+    const I lastX = set32(int32_t(w - 1)), lastTop = set32(int32_t(h - 2)), none = zero();
+    // kPixels samples at `us`, `vs` (16.16) from the taps at columns `x`, `x + 1` and rows `y`,
+    // `y + 1`, composited onto `out`.
+    auto block = [&](uint32_t* out, I us, I vs, I x, I y) {
+        I wx = band(srl32(us, 9), k127), wy = band(srl32(vs, 9), k127);
+        wy = bor(wy, sll32(wy, 16));
+        wx = bor(sub32(k128, wx), sll32(wx, 16));
+        I t0, t1, b0, b1;
+        fetchPairs(src.pixels, src.stride, add32(mul32(y, stride), x), t0, t1, b0, b1);
+        I s0 = packs32(bilinear(lo8(t0), lo8(b0), spread32<0>(wy), spread32<0>(wx)),
+                       bilinear(hi8(t0), hi8(b0), spread32<1>(wy), spread32<1>(wx)));
+        I s1 = packs32(bilinear(lo8(t1), lo8(b1), spread32<2>(wy), spread32<2>(wx)),
+                       bilinear(hi8(t1), hi8(b1), spread32<3>(wy), spread32<3>(wx)));
+        if (opacity < 255) {
+            s0 = div255(mul16(s0, op));
+            s1 = div255(mul16(s1, op));
+        }
+        // Source-over; a transparent sample is all zeros and leaves the pixel as it was.
+        I d = load(out);
+        I lo = add16(s0, div255(mul16(lo8(d), sub16(k255, alphas16(s0)))));
+        I hi = add16(s1, div255(mul16(hi8(d), sub16(k255, alphas16(s1)))));
+        store(out, pack16(lo, hi));
+    };
+    for (; i + kPixels <= to; i += kPixels, u += kPixels * span.du, v += kPixels * span.dv) {
+        I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
+        if (fetchAhead) {
+            // The same samples a few rows down, clamped into the bitmap.
+            I ax = min32(max32(sra32(add32(us, aheadU), 16), none), lastX);
+            I ay = min32(max32(sra32(add32(vs, aheadV), 16), none), lastTop);
+            alignas(32) int32_t ahead[kPixels];
+            store(reinterpret_cast<uint32_t*>(ahead), add32(mul32(ay, stride), ax));
+            for (int k = 0; k < kPixels; ++k) {
+                const char* at = reinterpret_cast<const char*>(src.pixels + ahead[k]);
+                _mm_prefetch(at, _MM_HINT_T0);
+                _mm_prefetch(at + src.stride * 4, _MM_HINT_T0);
+            }
+        }
+        block(dst + i, us, vs, srl32(us, 16), srl32(vs, 16));
+    }
+    if (i < to) {
+        // The last few inside samples as a whole block on a copy, the lanes past them held
+        // inside the bitmap and their results dropped.
+        const int left = int(to - i);
+        alignas(32) uint32_t part[kPixels] = {};
+        for (int k = 0; k < left; ++k) part[k] = dst[i + k];
+        I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
+        I x = min32(max32(sra32(us, 16), none), set32(int32_t(w - 2)));
+        I y = min32(max32(sra32(vs, 16), none), lastTop);
+        block(part, us, vs, x, y);
+        for (int k = 0; k < left; ++k) dst[i + k] = part[k];
+        i = int(to);
+        u = span.u + i * span.du;
+        v = span.v + i * span.dv;
+    }
+    for (; i < n; ++i, u += span.du, v += span.dv) one(dst + i, u, v);
 }
 
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA

@@ -28,6 +28,10 @@ struct BoxWindow {
 struct SampleSpan {
     int64_t u = 0, v = 0;    // first destination pixel
     int64_t du = 0, dv = 0;  // per destination pixel
+    // From each sample to the same pixel a few destination rows further on, whose source rows
+    // the vector rows fetch early into the cache; both 0 when the bitmap is small or is read
+    // along its rows (the processor then fetches ahead by itself).
+    int64_t aheadU = 0, aheadV = 0;
 };
 
 struct SourceImage {
@@ -57,7 +61,12 @@ struct SourceImage {
                   const detail::BoxWindow& w);                                                        \
     void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src,                          \
                       const detail::SampleSpan& span, uint32_t opacity);                             \
-    void maskRow(uint32_t* px, const uint32_t* mask, int n);
+    void maskRow(uint32_t* px, const uint32_t* mask, int n);                                          \
+    /* out[x] = r0[x] * (256 - wy) + r1[x] * wy, rounded, in 1/256 steps */                          \
+    void upsampleRowV(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int n, uint32_t wy);    \
+    /* out[i] blends row[x0[i]] and row[x0[i] + 1] by wx[i] / 256; x0 never falls, and row holds  \
+       x0[n - 1] + 9 pixels */                                                                        \
+    void upsampleRowH(const uint32_t* row, const int32_t* x0, const uint32_t* wx, uint32_t* out, int n);
 
 namespace tinta::kernels {
 namespace scalar {
@@ -82,6 +91,8 @@ struct RowTable {
     decltype(&scalar::blurRowV) blurV;
     decltype(&scalar::drawImageRow) drawImage;
     decltype(&scalar::maskRow) mask;
+    decltype(&scalar::upsampleRowV) upsampleV;
+    decltype(&scalar::upsampleRowH) upsampleH;
 };
 
 const RowTable& scalarRows();

@@ -50,6 +50,17 @@ inline I adds8(I a, I b) { return _mm256_adds_epu8(a, b); }
 inline I srl32(I a, int n) { return _mm256_srli_epi32(a, n); }
 inline I sll32(I a, int n) { return _mm256_slli_epi32(a, n); }
 inline I min32(I a, I b) { return _mm256_min_epi32(a, b); }
+inline I max32(I a, I b) { return _mm256_max_epi32(a, b); }
+inline I sra32(I a, int n) { return _mm256_srai_epi32(a, n); }
+inline I add32(I a, I b) { return _mm256_add_epi32(a, b); }
+inline I sub32(I a, I b) { return _mm256_sub_epi32(a, b); }
+inline I mul32(I a, I b) { return _mm256_mullo_epi32(a, b); }
+// Sums of adjacent signed 16-bit products into 32-bit lanes.
+inline I madd16(I a, I b) { return _mm256_madd_epi16(a, b); }
+inline I packs32(I lo, I hi) { return _mm256_packs_epi32(lo, hi); }
+// Each 128-bit lane's 32-bit element `k` in all four of that lane's elements.
+template <int k>
+inline I spread32(I v) { return _mm256_shuffle_epi32(v, k * 0x55); }
 inline F toFloat(I v) { return _mm256_cvtepi32_ps(v); }
 inline I toInt(F v) { return _mm256_cvtps_epi32(v); }  // rounds to nearest, ties to even
 inline F setf(float x) { return _mm256_set1_ps(x); }
@@ -103,6 +114,15 @@ inline I adds8(I a, I b) { return _mm_adds_epu8(a, b); }
 inline I srl32(I a, int n) { return _mm_srli_epi32(a, n); }
 inline I sll32(I a, int n) { return _mm_slli_epi32(a, n); }
 inline I min32(I a, I b) { return _mm_min_epi32(a, b); }
+inline I max32(I a, I b) { return _mm_max_epi32(a, b); }
+inline I sra32(I a, int n) { return _mm_srai_epi32(a, n); }
+inline I add32(I a, I b) { return _mm_add_epi32(a, b); }
+inline I sub32(I a, I b) { return _mm_sub_epi32(a, b); }
+inline I mul32(I a, I b) { return _mm_mullo_epi32(a, b); }
+inline I madd16(I a, I b) { return _mm_madd_epi16(a, b); }
+inline I packs32(I lo, I hi) { return _mm_packs_epi32(lo, hi); }
+template <int k>
+inline I spread32(I v) { return _mm_shuffle_epi32(v, k * 0x55); }
 inline F toFloat(I v) { return _mm_cvtepi32_ps(v); }
 inline I toInt(F v) { return _mm_cvtps_epi32(v); }
 inline F setf(float x) { return _mm_set1_ps(x); }
