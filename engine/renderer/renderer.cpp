@@ -101,6 +101,18 @@ int reducedScale(const FilterList& filters) {
     return f;
 }
 
+// Whether any visible node below `n` draws through a layer of its own.
+bool hasNestedLayers(const Node& n) {
+    for (const auto& c : n.children()) {
+        if (!c->visible() || c->isMask()) continue;
+        if (needsLayer(*c) || hasNestedLayers(*c)) return true;
+    }
+    return false;
+}
+
+// Rows per band of a layer that is drawn once and not kept (see drawLayered).
+constexpr int kBandRows = 64;
+
 bool sameLinear(const Affine& a, const Affine& b) { return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d; }
 
 // The finished layer of a node with filters, blend, alpha or mask: filtered, alpha applied and
@@ -305,6 +317,25 @@ struct Renderer::Impl {
 
     // ---- layers
 
+    // Finishes the layer's part `area` of the target band by band: `make` fills each band
+    // (given with the target rectangle it covers), then alpha and blend mode apply as for a
+    // whole layer.
+    template <class Make>
+    void drawBanded(const Node& n, SurfaceView t, const PixelRect& area, double bakedAlpha, double opacity,
+                    Make&& make) {
+        PooledSurface band(pool, area.x1 - area.x0, std::min(kBandRows, area.y1 - area.y0));
+        if (!band.view().pixels) return;
+        for (int y = area.y0; y < area.y1; y += kBandRows) {
+            PixelRect at{area.x0, y, area.x1, std::min(y + kBandRows, area.y1)};
+            SurfaceView bv = band.view();
+            bv.height = at.y1 - at.y0;
+            make(bv, at);
+            if (bakedAlpha != 1.0) kernels::multiplyAlpha(bv, bakedAlpha);
+            kernels::composite(sub(t, at), bv, n.blendMode(), opacity);
+        }
+        ++stats.layersRendered;
+    }
+
     void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         int rx, ry;
         blurReach(n, rx, ry);
@@ -347,16 +378,29 @@ struct Renderer::Impl {
         bool keepWhole = ctx.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
         PixelRect finished = keepWhole ? whole : visible;
         PixelRect work = intersect(grow(finished, rx, ry), grow(content, rx, ry));
+        // A layer drawn once and not kept goes through in bands of rows that stay in the cache,
+        // each finished and composited before the next, rather than as one surface the size of
+        // the target: enlarged from its reduced size band by band, or, when every step after
+        // the drawing works pixel by pixel, drawn band by band as well.
+        const bool banded = !ctx.cacheLayers && !mask;
         std::optional<PooledSurface> layer;
         SurfaceView fv;
+        if (banded && rx == 0 && ry == 0 && reducedScale(n.filters()) == 1 && !hasNestedLayers(n)) {
+            drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
+                kernels::fill(band, 0);
+                drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, ctx);
+                for (const Filter& filter : n.filters())
+                    if (auto* cm = std::get_if<ColorMatrixFilter>(&filter); cm && !cm->isIdentity())
+                        kernels::colorMatrix(band, *cm);
+            });
+            return;
+        }
         if (int f = reducedScale(n.filters()); f > 1) {
             PixelRect lw{floorDiv(work.x0, f) - 1, floorDiv(work.y0, f) - 1, ceilDiv(work.x1, f) + 1,
                          ceilDiv(work.y1, f) + 1};
             PooledSurface low(pool, lw.x1 - lw.x0, lw.y1 - lw.y0);
             SurfaceView lv = low.view();
-            layer.emplace(pool, finished.x1 - finished.x0, finished.y1 - finished.y0);
-            fv = layer->view();
-            if (!lv.pixels || !fv.pixels) return;
+            if (!lv.pixels) return;
             kernels::fill(lv, 0);
             Affine toLow = Affine::translate(-lw.x0, -lw.y0) * Affine::scale(1.0 / f, 1.0 / f) * device;
             drawContent(n, lv, wholeOf(lv), toLow, ctx);
@@ -367,6 +411,15 @@ struct Renderer::Impl {
                     if (b->quality > 0) kernels::boxBlur(lv, b->blurX / f, b->blurY / f, b->quality);
                 }
             }
+            if (banded) {
+                drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
+                    kernels::upsample(lv, band, f, at.x0 - lw.x0 * f, at.y0 - lw.y0 * f);
+                });
+                return;
+            }
+            layer.emplace(pool, finished.x1 - finished.x0, finished.y1 - finished.y0);
+            fv = layer->view();
+            if (!fv.pixels) return;
             kernels::upsample(lv, fv, f, finished.x0 - lw.x0 * f, finished.y0 - lw.y0 * f);
         } else {
             layer.emplace(pool, work.x1 - work.x0, work.y1 - work.y0);

@@ -272,5 +272,100 @@ TEST(Layers, FiltersRunInListOrder) {
     EXPECT_GT(test::maxDiff(*blurFirst, *contrastFirst), 20) << "the two orders should differ at the edge";
 }
 
+
+// The pencil-sketch stack as saved: two copies of a photo in a turned and zoomed holder, the
+// lower one greyed, the upper one blurred wide, greyed and darkening. The renderer draws the
+// upper one small from a coarser mip level, blurs it small, enlarges it band by band and
+// composites each band as it goes; the straightforward way draws both at full size, filters
+// them with the scalar kernels on surfaces large enough for the spread and composites them
+// whole. The two must agree closely, and the screen's cached layers must agree with the save.
+ColorMatrixFilter pencilGrey() {
+    const double lr = 0.3086, lg = 0.6094, lb = 0.0820, c = 1.1, off = 128 * (1 - c) - 10;
+    ColorMatrixFilter f;
+    f.m = {c * lr, c * lg, c * lb, 0, off, c * lr, c * lg, c * lb, 0, off, c * lr, c * lg, c * lb, 0, off, 0, 0, 0, 1, 0};
+    return f;
+}
+
+struct PencilStack {
+    static constexpr int kSize = 256, kPhotoW = 800, kPhotoH = 600;
+    std::shared_ptr<PixelBuffer> photo = makeBuffer(kPhotoW, kPhotoH, [](int x, int y) {
+        // Blocks of flat colour with hard edges, a ramp and fine texture.
+        uint32_t r = (x / 37 + y / 29) % 2 ? 225 : 35, g = uint32_t(y * 255 / kPhotoH);
+        return argb(255, r, g, uint32_t((x * 13 + y * 7) % 256));
+    });
+    Node source;
+    BitmapNode* layers[2];
+    PencilStack() {
+        Node* holder = source.add(std::make_unique<Node>());
+        holder->setPosition(kSize / 2.0, kSize / 2.0);
+        holder->setRotation(30);
+        holder->setScale(1.3);
+        const double fit = 0.25;
+        for (BitmapNode*& b : layers) {
+            Node* layer = holder->add(std::make_unique<Node>());
+            layer->setScale(fit);
+            layer->setPosition(-kPhotoW * fit / 2, -kPhotoH * fit / 2);
+            b = layer->add(bitmapNode(photo));
+        }
+        layers[0]->setFilters({pencilGrey()});
+        layers[1]->setFilters({BlurFilter{60, 60, 2}, pencilGrey()});
+        layers[1]->setBlendMode(BlendMode::Darken);
+    }
+
+    // One copy unfiltered, drawn onto a transparent surface `margin` pixels larger on each side.
+    std::shared_ptr<PixelBuffer> plain(int which, int margin) {
+        FilterList kept = layers[which]->filters();
+        BlendMode mode = layers[which]->blendMode();
+        layers[1 - which]->setVisible(false);
+        layers[which]->clearFilters();
+        layers[which]->setBlendMode(BlendMode::Normal);
+        auto out = PixelBuffer::filled(kSize + 2 * margin, kSize + 2 * margin, 0);
+        Renderer().draw(source, viewOf(*out), Affine::translate(margin, margin));
+        layers[which]->setFilters(kept);
+        layers[which]->setBlendMode(mode);
+        layers[1 - which]->setVisible(true);
+        return out;
+    }
+
+    std::shared_ptr<PixelBuffer> straightforward() {
+        auto out = PixelBuffer::filled(kSize, kSize, 0xffffffffu);
+        auto bottom = plain(0, 0);
+        kernels::scalar::colorMatrix(viewOf(*bottom), pencilGrey());
+        kernels::scalar::composite(viewOf(*out), test::cviewOf(*bottom), BlendMode::Normal);
+        const int reach = kernels::blurReach(60, 2);
+        auto top = plain(1, reach);
+        kernels::scalar::boxBlur(viewOf(*top), 60, 60, 2);
+        kernels::scalar::colorMatrix(viewOf(*top), pencilGrey());
+        ConstSurfaceView visible{top->data() + ptrdiff_t(reach) * top->stride() + reach, kSize, kSize, top->stride()};
+        kernels::scalar::composite(viewOf(*out), visible, BlendMode::Darken);
+        return out;
+    }
+};
+
+TEST(Layers, PencilStackMatchesTheStraightforwardRender) {
+    PencilStack stack;
+    auto want = stack.straightforward();
+    Renderer r;
+    auto got = r.renderToBitmap(stack.source, PencilStack::kSize, PencilStack::kSize);
+    ASSERT_TRUE(got);
+    double sum = 0;
+    for (int y = 0; y < PencilStack::kSize; ++y)
+        for (int x = 0; x < PencilStack::kSize; ++x) sum += test::channelDiff(got->pixel(x, y), want->pixel(x, y));
+    EXPECT_LE(test::maxDiff(*got, *want), 8);
+    EXPECT_LT(sum / (PencilStack::kSize * PencilStack::kSize), 1.0);
+
+    // The upper copy really darkens: without it the picture is far from the stack.
+    stack.layers[1]->setVisible(false);
+    auto bottomOnly = Renderer().renderToBitmap(stack.source, PencilStack::kSize, PencilStack::kSize);
+    stack.layers[1]->setVisible(true);
+    EXPECT_LT(test::psnr(*bottomOnly, *want), 30.0);
+
+    // On screen the layers are cached whole instead of drawn in bands.
+    auto screen = PixelBuffer::filled(PencilStack::kSize, PencilStack::kSize, 0xffffffffu);
+    r.draw(stack.source, viewOf(*screen), {});
+    EXPECT_LE(test::maxDiff(*screen, *got), 1);
+    EXPECT_EQ(r.stats().layersRendered, 4u) << "two layers saved, two drawn for the screen";
+}
+
 }  // namespace
 }  // namespace tinta
