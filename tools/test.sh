@@ -19,6 +19,9 @@ echo "== sanitizer build (build/asan) =="
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The SDL host's tests draw with SDL's software renderer and without EGL here: the GL drivers
+# that SDL would load keep caches that are reported as leaks once SDL unloads them at exit.
+export SDL_RENDER_DRIVER=software SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTA_SANITIZE=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 1200 -LE e2e

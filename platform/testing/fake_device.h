@@ -56,6 +56,8 @@ public:
     int refuseNextSaves = 0;
     bool refuseSaves = false;
     const std::vector<PixelBufferPtr>& saved() const { return saved_; }
+    // Drops the images kept so far (long runs would otherwise hold every one).
+    void clearSaved() { saved_.clear(); }
     int addsRequested() const { return adds_; }
 
     bool canPick() const override { return pickSupported; }
