@@ -75,11 +75,13 @@ def value_of(runs, ref):
 
 
 def worst(runs, refs, smaller_is_better):
-    """The worst of several references (a comma-separated list)."""
-    values = [value_of(runs, r.strip()) for r in refs.split(",")]
+    """(value, is_time, which) of the worst of several references (a comma-separated list);
+    `which` names the one taken when there are several."""
+    names = [r.strip() for r in refs.split(",")]
+    values = [(*value_of(runs, n), n) for n in names]
     pick = max if smaller_is_better else min
-    value = pick(v for v, _ in values)
-    return value, values[0][1]
+    value, is_time, name = pick(values, key=lambda v: v[0])
+    return value, is_time, (name if len(names) > 1 else "")
 
 
 def parse_target(text):
@@ -116,18 +118,18 @@ def main(argv):
         is_ratio, op, limit, unit = parse_target(target)
         smaller_is_better = op in ("<", "<=", "==")
         try:
-            ours, is_time = worst(runs, ours_ref, smaller_is_better)
+            ours, is_time, which = worst(runs, ours_ref, smaller_is_better)
             if is_ratio:
                 if not peer_ref:
                     raise Missing("no peer named")
-                peer, _ = worst(runs, peer_ref, not smaller_is_better)
+                peer, _, _ = worst(runs, peer_ref, not smaller_is_better)
                 ratio = ours / peer if peer else math.inf
                 met = OPS[op](ratio, limit)
                 cells = (show(ours, True, "ms"), show(peer, True, "ms"), f"{ratio:.3f}")
             else:
                 scale = TIME_UNITS.get(unit, 1.0) if is_time else 1.0
                 met = OPS[op](ours, limit * scale)
-                cells = (show(ours, is_time, unit), "", "")
+                cells = (show(ours, is_time, unit) + (f" ({which})" if which else ""), "", "")
             verdict = "yes" if met else "NO"
         except Missing as why:
             met = False
