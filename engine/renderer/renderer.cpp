@@ -26,6 +26,8 @@ namespace {
 // A layer this small (in pixels) is kept whole even when the target shows only part of it,
 // so that it can scroll into view without being drawn again.
 constexpr int64_t kWholeLayerPixels = int64_t(1) << 20;
+// Bitmaps from this size up are kept as layers on screen when shown at half size or less.
+constexpr int64_t kKeptBitmapPixels = int64_t(1) << 20;
 // Rasters of vector art are never larger than this; bigger zooms are sampled up from it.
 constexpr int64_t kMaxRasterPixels = int64_t(4096) * 4096;
 // Device coordinates are clamped to this before they become pixel indices.
@@ -142,7 +144,19 @@ struct Renderer::Impl {
 
     struct Ctx {
         bool cacheLayers = true;
+        // Inside a layer that is kept, a photo's pixels are kept with it already.
+        bool keepBitmaps = true;
     };
+
+    // A large bitmap shown much smaller (a photo fitted to its box) is sampled from its mip
+    // chain on every draw; on screen it is kept as a finished layer, like a filtered node, so
+    // a frame in which only something else moved (a strip being flicked) just copies it.
+    static bool keepAsLayer(const Node& n, const Affine& device, const Ctx& ctx) {
+        if (!ctx.cacheLayers || !ctx.keepBitmaps || n.kind() != Node::Kind::Bitmap) return false;
+        const auto& px = static_cast<const BitmapNode&>(n).pixels();
+        if (!px || int64_t(px->width()) * px->height() < kKeptBitmapPixels) return false;
+        return std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)) <= 0.5;
+    }
 
     void drawNode(const Node& n, SurfaceView t, PixelRect clip, const Affine& parent, const Ctx& ctx) {
         if (!n.visible() || n.isMask()) return;
@@ -152,7 +166,7 @@ struct Renderer::Impl {
     // `device` already includes the node's own transform.
     void drawNodeAt(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         if (!(n.alpha() > 0) || isEmpty(clip)) return;
-        if (needsLayer(n))
+        if (needsLayer(n) || keepAsLayer(n, device, ctx))
             drawLayered(n, t, clip, device, ctx);
         else
             drawContent(n, t, clip, device, ctx);
@@ -349,6 +363,8 @@ struct Renderer::Impl {
         if (isEmpty(visible)) return;
         double bakedAlpha = n.alpha() > 1 ? n.alpha() : 1.0;
         double opacity = std::min(1.0, n.alpha());
+        Ctx inner = ctx;
+        inner.keepBitmaps = false;
 
         auto* cache = ctx.cacheLayers ? dynamic_cast<LayerCache*>(n.renderCache.get()) : nullptr;
         if (cache && cache->owner == this && cache->version == n.subtreeVersion() &&
@@ -388,7 +404,7 @@ struct Renderer::Impl {
         if (banded && rx == 0 && ry == 0 && reducedScale(n.filters()) == 1 && !hasNestedLayers(n)) {
             drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                 kernels::fill(band, 0);
-                drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, ctx);
+                drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, inner);
                 for (const Filter& filter : n.filters())
                     if (auto* cm = std::get_if<ColorMatrixFilter>(&filter); cm && !cm->isIdentity())
                         kernels::colorMatrix(band, *cm);
@@ -403,7 +419,7 @@ struct Renderer::Impl {
             if (!lv.pixels) return;
             kernels::fill(lv, 0);
             Affine toLow = Affine::translate(-lw.x0, -lw.y0) * Affine::scale(1.0 / f, 1.0 / f) * device;
-            drawContent(n, lv, wholeOf(lv), toLow, ctx);
+            drawContent(n, lv, wholeOf(lv), toLow, inner);
             for (const Filter& filter : n.filters()) {
                 if (auto* cm = std::get_if<ColorMatrixFilter>(&filter)) {
                     if (!cm->isIdentity()) kernels::colorMatrix(lv, *cm);
@@ -427,7 +443,7 @@ struct Renderer::Impl {
             if (!lv.pixels) return;
             kernels::fill(lv, 0);
             Affine toLayer = Affine::translate(-work.x0, -work.y0) * device;
-            drawContent(n, lv, wholeOf(lv), toLayer, ctx);
+            drawContent(n, lv, wholeOf(lv), toLayer, inner);
 
             // Each filter runs on what later steps still read: after the last blur only the
             // finished part, before each blur that grown by the blur's reach.
@@ -459,7 +475,7 @@ struct Renderer::Impl {
             if (ms.view().pixels) {
                 kernels::fill(ms.view(), 0);
                 Affine toMask = Affine::translate(-finished.x0, -finished.y0) * device * maskRel;
-                drawNodeAt(*mask, ms.view(), wholeOf(ms.view()), toMask, ctx);
+                drawNodeAt(*mask, ms.view(), wholeOf(ms.view()), toMask, inner);
                 kernels::applyMask(fv, ms.view());
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <unistd.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -153,7 +154,10 @@ inline Node* control(Harness& h, const char* name) {
     return n && shown(*n) ? n : nullptr;
 }
 
+// Free heap pages that glibc has not yet handed back are returned first: what is left is what
+// the process holds, not when the allocator last happened to trim its heap.
 inline double residentMB() {
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
