@@ -144,5 +144,42 @@ TEST(LayerCache, RenderToBitmapNeverTakesScreenLayers) {
     EXPECT_EQ(r.stats().layersReused, 2u);
 }
 
+// A large photo fitted far smaller than its pixels is kept as a layer on screen: a frame in
+// which only something beside it changed copies it, a new fit draws it again, and it looks
+// exactly as drawn straight from its mip chain.
+TEST(LayerCache, LargePhotoShownSmallIsKeptWhileOtherNodesMove) {
+    Node root;
+    BitmapNode* big = root.add(bitmapNode(photo(1600, 1200), 3, 2));
+    big->setScale(0.1);
+    Node* strip = root.add(std::make_unique<Node>());
+    strip->add(bitmapNode(photo(40, 30), 0, 100))->setFilters({sepia()});
+    Renderer r;
+    auto frame = PixelBuffer::filled(200, 140, 0);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    EXPECT_EQ(r.stats().layersRendered, 2u) << "the photo and the one thumbnail";
+    EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
+
+    r.resetStats();
+    strip->setX(9);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    EXPECT_EQ(r.stats().layersRendered, 0u);
+    EXPECT_EQ(r.stats().bitmapsDrawn, 0u) << "nothing sampled again";
+    EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
+
+    r.resetStats();
+    big->setScale(0.08);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    EXPECT_EQ(r.stats().layersRendered, 1u);
+    EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
+
+    // Shown near its own size it is drawn straight, every frame.
+    r.resetStats();
+    big->setScale(0.9);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    EXPECT_EQ(r.stats().layersRendered, 0u);
+    EXPECT_EQ(r.stats().bitmapsDrawn, 2u);
+}
+
 }  // namespace
 }  // namespace tinta
