@@ -68,7 +68,6 @@ private:
     std::vector<WeakNode> scratchChain_;
     std::vector<WeakNode> scratchTicks_;
     std::vector<WeakNode> scratchPath_;
-    std::vector<std::shared_ptr<detail::ListenerRecord>> scratchListeners_;
 };
 
 }  // namespace tinta
