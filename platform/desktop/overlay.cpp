@@ -66,6 +66,18 @@ DeviceOverlay::DeviceOverlay(const std::string& assetDir, AppQueue& queue, Worke
     close_ = ad->addChild(std::move(close));
     interstitial_ = adLayer->addChild(std::move(ad));
     closeTap_ = close_->on(EventType::Tap, [this](Event&) { closeInterstitial(); });
+
+    // The "Get Pro" buttons are drawn in the advert art (tools/gen_ads.py), in its units.
+    const Rect interstitialButton{100, 1064, 520, 100};
+    const Rect bannerButton{478, 24, 146, 52};
+    interstitialTap_ = interstitial_->on(EventType::Tap, [this, interstitialButton](Event& e) {
+        if (!openAdvertLink_ || !interstitialButton.contains(interstitial_->globalToLocal(e.stagePoint))) return;
+        closeInterstitial();
+        openAdvertLink_();
+    });
+    bannerTap_ = banner_->on(EventType::Tap, [this, bannerButton](Event& e) {
+        if (openAdvertLink_ && bannerButton.contains(banner_->globalToLocal(e.stagePoint))) openAdvertLink_();
+    });
 }
 
 DeviceOverlay::~DeviceOverlay() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
 
     void showInterstitial();
     void closeInterstitial();
+    // What the adverts' "Get Pro" buttons open: the paid edition's store page. A tap there
+    // opens it (and closes the interstitial); without it the buttons do nothing.
+    void setAdvertLink(std::function<void()> open) { openAdvertLink_ = std::move(open); }
     bool interstitialShown() const { return interstitial_->visible(); }
     Node& interstitialCloseButton() const { return *close_; }
 
@@ -53,7 +57,8 @@ private:
     Node* close_ = nullptr;
     std::unique_ptr<Picker> picker_;
     int busy_ = 0;
-    Connection closeTap_;
+    Connection closeTap_, interstitialTap_, bannerTap_;
+    std::function<void()> openAdvertLink_;
 };
 
 }  // namespace tinta::desktop

@@ -25,6 +25,7 @@ Host::Host(Options options)
       overlay_(options_.assetDir, queue_, pool_, pickerConfig(options_)),
       router_(stage_, overlay_) {
     device_ = std::make_unique<desktop::DesktopDevice>(options_.galleryFolder, overlay_, queue_, pool_, *this);
+    if (!options_.advertLink.empty()) overlay_.setAdvertLink([this] { openLink(options_.advertLink); });
 }
 
 Result<std::unique_ptr<Host>> Host::create(Options options) {

@@ -32,6 +32,7 @@ public:
         std::string assetDir;
         std::filesystem::path galleryFolder;
         std::string title = "Tinta";
+        std::string advertLink;  // opened by the house adverts' "Get Pro" buttons
     };
     static Result<std::unique_ptr<Host>> create(Options options);
     ~Host() override;

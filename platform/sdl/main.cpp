@@ -8,6 +8,7 @@
 #include "platform/desktop/gallery_folder.h"
 #include "platform/sdl/host.h"
 #include "shell/app.h"
+#include "shell/app_root.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ int main(int, char**) {
     tinta::sdl::Host::Options options;
     options.assetDir = findAssets();
     options.galleryFolder = tinta::desktop::galleryFolderFromEnvironment();
+    options.advertLink = tinta::app::AppRoot::upgradeLink();
     auto host = tinta::sdl::Host::create(options);
     if (!host) {
         std::fprintf(stderr, "tinta: %s\n", host.error().message.c_str());

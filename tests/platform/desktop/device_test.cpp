@@ -242,6 +242,32 @@ TEST_F(DeviceFixture, TheBannerSitsAtTheBottomCentreAndStays) {
     EXPECT_FALSE(overlay.modal());
 }
 
+// The adverts' "Get Pro" buttons open the paid edition's link; a tap anywhere else on the
+// advert opens nothing, and the interstitial closes when its button is used.
+TEST_F(DeviceFixture, GetProOnTheAdvertsOpensTheStoreLink) {
+    int opened = 0;
+    overlay.setAdvertLink([&] { ++opened; });
+    Stage& s = overlay.stage();
+    auto tap = [&](Point p) {
+        s.pointerDown(p);
+        s.pointerUp(p);
+    };
+    device.ads().showBanner();
+    Node& b = overlay.banner();
+    tap(b.localToGlobal({40, 50}));  // the banner's mark, not its button
+    EXPECT_EQ(opened, 0);
+    tap(b.localToGlobal({551, 50}));
+    EXPECT_EQ(opened, 1);
+
+    overlay.showInterstitial();
+    tap({360, 600});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(overlay.interstitialShown());
+    tap({360, 1114});
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(overlay.interstitialShown());
+}
+
 struct RouterFixture : DeviceFixture {
     Stage app;
     InputRouter router{app, overlay};
