@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,44 @@ void BM_DecodePeer(benchmark::State& state) {
     tjDestroy(tj);
 }
 
+// The two decodes in turn, one of each per iteration, so that a machine whose speed drifts
+// over the run (a shared virtual machine) slows both alike; the figure is the ratio of the
+// medians. The peer's rows are allocated and touched once, before any timing, as above.
+void BM_DecodePaired(benchmark::State& state) {
+    const auto& jpeg = twelveMegapixels();
+    auto target = PixelBuffer::filled(4000, 3000, 0);
+    tjhandle tj = tjInitDecompress();
+    std::vector<double> ours, peer;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
+            if (!image) state.SkipWithError(image.error().message.c_str());
+            benchmark::DoNotOptimize(image.value()->data());
+        }
+        auto t1 = Clock::now();
+        int w = 0, h = 0, ss = 0, cs = 0;
+        tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &ss, &cs);
+        if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(target->data()), w,
+                          target->stride() * 4, h, TJPF_BGRA, 0) != 0)
+            state.SkipWithError(tjGetErrorStr2(tj));
+        benchmark::DoNotOptimize(target->data());
+        auto t2 = Clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    tjDestroy(tj);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["ours_ms"] = median(ours);
+    state.counters["peer_ms"] = median(peer);
+    state.counters["ratio"] = median(ours) / median(peer);
+}
+
 // A camera photo held sideways: the quarter turn is paid on top of the decode.
 void BM_DecodeOursTurned(benchmark::State& state) {
     auto jpeg = twelveMegapixels();
@@ -132,6 +171,7 @@ public:
 
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodePeer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodePaired)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
 BENCHMARK(BM_DecodeOursTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EncodeSave1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -142,7 +182,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& m = reporter.medianMs;
     if (m.count("BM_DecodeOurs") && m.count("BM_DecodePeer")) {
-        std::printf("\n12 MP decode: ours %.2f ms, plain TurboJPEG %.2f ms, ratio %.3f (target at most 1.15)\n",
+        std::printf("\n12 MP decode, one after the other: ours %.2f ms, plain TurboJPEG %.2f ms, ratio %.3f (target at most 1.15)\n",
                     m["BM_DecodeOurs"], m["BM_DecodePeer"], m["BM_DecodeOurs"] / m["BM_DecodePeer"]);
     }
     if (m.count("BM_EncodeSave1024"))

@@ -62,14 +62,7 @@ void multiplyAlphaRow(uint32_t* px, int n, float factor) {
         F k = selectPositive(c.a, divf(a, c.a));
         return join(minf(round(mulf(c.b, k)), a), minf(round(mulf(c.g, k)), a), minf(round(mulf(c.r, k)), a), a);
     };
-    int i = 0;
-    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i)));
-    if (i < n) {
-        uint32_t tmp[kPixels] = {};
-        for (int j = 0; j < n - i; ++j) tmp[j] = px[i + j];
-        store(tmp, block(load(tmp)));
-        for (int j = 0; j < n - i; ++j) px[i + j] = tmp[j];
-    }
+    mapRow(px, n, block);
 }
 
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA

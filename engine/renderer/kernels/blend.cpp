@@ -157,14 +157,7 @@ void compositeLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t opacity) 
             return pack16(blendHalf<M>(slo, lo8(d)), blendHalf<M>(shi, hi8(d)));
         }
     };
-    int i = 0;
-    for (; i + kPixels <= n; i += kPixels) store(dst + i, block(load(src + i), load(dst + i)));
-    if (i < n) {
-        uint32_t s[kPixels] = {}, d[kPixels] = {};
-        for (int j = 0; j < n - i; ++j) s[j] = src[i + j], d[j] = dst[i + j];
-        store(d, block(load(s), load(d)));
-        for (int j = 0; j < n - i; ++j) dst[i + j] = d[j];
-    }
+    mapRow(dst, src, n, [&](I d, I s) { return block(s, d); });
 }
 
 }  // namespace

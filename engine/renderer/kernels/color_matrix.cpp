@@ -81,14 +81,7 @@ void colorMatrixRow(uint32_t* px, int n, const float* m) {
         return join(mulf(mulf(out[2], out[3]), k255), mulf(mulf(out[1], out[3]), k255),
                     mulf(mulf(out[0], out[3]), k255), out[3]);
     };
-    int i = 0;
-    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i)));
-    if (i < n) {
-        uint32_t tmp[kPixels] = {};
-        for (int j = 0; j < n - i; ++j) tmp[j] = px[i + j];
-        store(tmp, block(load(tmp)));
-        for (int j = 0; j < n - i; ++j) px[i + j] = tmp[j];
-    }
+    mapRow(px, n, block);
 }
 
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA

@@ -41,14 +41,7 @@ void maskRow(uint32_t* px, const uint32_t* mask, int n) {
     auto block = [](I p, I m) {
         return pack16(div255(mul16(lo8(p), alphas16(lo8(m)))), div255(mul16(hi8(p), alphas16(hi8(m)))));
     };
-    int i = 0;
-    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i), load(mask + i)));
-    if (i < n) {
-        uint32_t p[kPixels] = {}, m[kPixels] = {};
-        for (int j = 0; j < n - i; ++j) p[j] = px[i + j], m[j] = mask[i + j];
-        store(p, block(load(p), load(m)));
-        for (int j = 0; j < n - i; ++j) px[i + j] = p[j];
-    }
+    mapRow(px, mask, n, block);
 }
 
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA

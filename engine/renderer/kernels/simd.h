@@ -165,4 +165,31 @@ inline I join(F b, F g, F r, F a) {
     return bor(bor(toInt(b), sll32(toInt(g), 8)), bor(sll32(toInt(r), 16), sll32(toInt(a), 24)));
 }
 
+// Runs `block` over a row of `n` pixels in place, kPixels at a time; the last few go through a
+// zero-padded copy so that nothing is read or written past the row's end.
+template <class Block>
+inline void mapRow(uint32_t* px, int n, Block&& block) {
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i)));
+    if (i < n) {
+        uint32_t tmp[kPixels] = {};
+        for (int j = 0; j < n - i; ++j) tmp[j] = px[i + j];
+        store(tmp, block(load(tmp)));
+        for (int j = 0; j < n - i; ++j) px[i + j] = tmp[j];
+    }
+}
+
+// The same with a second row read beside the first: block(own pixels, other pixels).
+template <class Block>
+inline void mapRow(uint32_t* px, const uint32_t* other, int n, Block&& block) {
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i), load(other + i)));
+    if (i < n) {
+        uint32_t p[kPixels] = {}, o[kPixels] = {};
+        for (int j = 0; j < n - i; ++j) p[j] = px[i + j], o[j] = other[i + j];
+        store(p, block(load(p), load(o)));
+        for (int j = 0; j < n - i; ++j) px[i + j] = p[j];
+    }
+}
+
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA::simd
