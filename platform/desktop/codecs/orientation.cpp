@@ -8,15 +8,26 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/jpeg_markers.h"
 
 namespace tinta::codecs {
 
-int jpegExifOrientation(std::span<const uint8_t> jpeg) {
-    std::span<const uint8_t> exif = detail::scanJpegMarkers(jpeg).exif;
-    if (exif.empty()) return 1;
+int jpegExifOrientation(std::span<const uint8_t> jpeg) { return exifOrientation(detail::scanJpegMarkers(jpeg).exif); }
+
+int exifOrientation(std::span<const uint8_t> exif) {
+    if (exif.size() < 8) return 1;
+    // libexif reads a block that starts with the "Exif\0\0" header; a bare TIFF structure
+    // ("II*\0" or "MM\0*") is given one.
+    std::vector<uint8_t> headed;
+    if ((exif[0] == 'I' && exif[1] == 'I') || (exif[0] == 'M' && exif[1] == 'M')) {
+        static constexpr uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+        headed.assign(std::begin(kHeader), std::end(kHeader));
+        headed.insert(headed.end(), exif.begin(), exif.end());
+        exif = headed;
+    }
     ExifData* data = exif_data_new();
     if (!data) return 1;
     // Read the block as it is: libexif's "fixes" would rewrite entries we only want to read.

@@ -12,7 +12,12 @@ namespace tinta::codecs {
 // turn clockwise, 7 transversed, 8 needs a quarter turn anticlockwise.
 constexpr bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
 
-// The IFD0 Orientation of a JPEG's EXIF block; 1 when there is none or its value is not 1..8.
+// The IFD0 Orientation of an EXIF block, given with its "Exif\0\0" header (as JPEG's APP1
+// holds it) or as the bare TIFF structure (as PNG's eXIf and WebP's EXIF chunks do); 1 when
+// there is none or its value is not 1..8.
+int exifOrientation(std::span<const uint8_t> exif);
+
+// The same for a JPEG's EXIF block.
 int jpegExifOrientation(std::span<const uint8_t> jpeg);
 
 // The upright picture: `image` itself for orientation 1 (or an invalid value), otherwise a new

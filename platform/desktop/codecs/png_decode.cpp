@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/desktop/codecs/decoders.h"
+#include "platform/desktop/codecs/orientation.h"
 
 namespace tinta::codecs::detail {
 
@@ -80,6 +81,18 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     }
     if (interlaced)
         for (int y = 0; y < height; ++y) rgbaToPremultiplied(reinterpret_cast<uint8_t*>(image->row(y)), width);
+
+    // An eXIf chunk may stand after the image data: the chunks there are read now. A damaged
+    // chunk after a complete image leaves the image as it is.
+    spng_decode_chunks(png);
+    spng_exif exif{};
+    if (spng_get_exif(png, &exif) == 0 && exif.data) {
+        int orientation = exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length});
+        if (orientation != 1) {
+            image = applyOrientation(std::move(image), orientation);
+            if (!image) return fail(name, "not enough memory to turn the image upright");
+        }
+    }
     return image;
 }
 

@@ -1,8 +1,32 @@
 #include <webp/decode.h>
 
+#include <algorithm>
+
 #include "platform/desktop/codecs/decoders.h"
+#include "platform/desktop/codecs/orientation.h"
 
 namespace tinta::codecs::detail {
+
+namespace {
+
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The payload of the extended format's EXIF chunk, found by walking the RIFF chunks (each a
+// four-letter name, a little-endian size and the payload padded to an even length); empty
+// when there is none or the chunks run past the data.
+std::span<const uint8_t> webpExif(std::span<const uint8_t> bytes) {
+    size_t at = 12;  // "RIFF", size, "WEBP"
+    while (at + 8 <= bytes.size()) {
+        const uint8_t* chunk = bytes.data() + at;
+        const size_t size = le32(chunk + 4);
+        if (size > bytes.size() - at - 8) return {};
+        if (std::equal(chunk, chunk + 4, "EXIF")) return bytes.subspan(at + 8, size);
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+}  // namespace
 
 Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
     WebPDecoderConfig config;
@@ -26,6 +50,10 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     WebPFreeDecBuffer(&config.output);
     if (status == VP8_STATUS_NOT_ENOUGH_DATA) return fail(name, "the WebP data ends early");
     if (status != VP8_STATUS_OK) return fail(name, "the WebP data is damaged (status " + std::to_string(int(status)) + ")");
+    if (int orientation = exifOrientation(webpExif(bytes)); orientation != 1) {
+        image = applyOrientation(std::move(image), orientation);
+        if (!image) return fail(name, "not enough memory to turn the image upright");
+    }
     return image;
 }
 

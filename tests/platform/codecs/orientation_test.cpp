@@ -1,5 +1,12 @@
 // Turning decoded pictures: exact pixel moves on sizes that cross the tiling.
 #include "platform/desktop/codecs/orientation.h"
+
+#include <spng.h>
+#include <webp/encode.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "tests/platform/codecs/codec_test_support.h"
 
 namespace tinta::codecs::testing {
@@ -66,6 +73,124 @@ TEST(ApplyOrientation, QuarterTurnMovesEachPixel) {
 TEST(ApplyOrientation, UprightAndUnknownValuesKeepTheBuffer) {
     auto image = numbered(5, 3);
     for (int value : {1, 0, 9, -3}) EXPECT_EQ(applyOrientation(image, value).get(), image.get()) << value;
+}
+
+// A bare EXIF (TIFF) block holding only IFD0's Orientation, in either byte order.
+std::vector<uint8_t> exifBlock(int orientation, bool bigEndian) {
+    std::vector<uint8_t> v;
+    auto put = [&](uint32_t x, int bytes) {
+        for (int i = 0; i < bytes; ++i) v.push_back(uint8_t(x >> (8 * (bigEndian ? bytes - 1 - i : i))));
+    };
+    v.insert(v.end(), {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')});
+    put(42, 2), put(8, 4);             // the TIFF mark, IFD0 at offset 8
+    put(1, 2);                         // one entry:
+    put(0x0112, 2), put(3, 2);         // Orientation, a SHORT,
+    put(1, 4);                         // one of them,
+    put(uint32_t(orientation), 2), put(0, 2);  // its value, padded to four bytes
+    put(0, 4);                         // no next IFD
+    return v;
+}
+
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// An opaque picture whose every pixel differs, written as PNG with the block as its eXIf chunk
+// (before the image data, or after it), or as WebP (lossless) in the extended format with the
+// block as its EXIF chunk.
+const int kW = 5, kH = 3;
+uint32_t colourAt(int x, int y) { return argb(255, 40 * x, 60 * y, 200 - 10 * x - 20 * y); }
+
+std::vector<uint8_t> pngWith(const std::vector<uint8_t>& exif, bool afterImage) {
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t c = colourAt(x, y);
+            rgba.insert(rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{kW, kH, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
+    spng_set_ihdr(enc, &ihdr);
+    spng_exif chunk{exif.size(), reinterpret_cast<char*>(const_cast<uint8_t*>(exif.data()))};
+    if (!exif.empty() && !afterImage) EXPECT_EQ(spng_set_exif(enc, &chunk), 0);
+    EXPECT_EQ(spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+    size_t size = 0;
+    int error = 0;
+    auto* png = static_cast<uint8_t*>(spng_get_png_buffer(enc, &size, &error));
+    std::vector<uint8_t> bytes(png, png + size);
+    std::free(png);
+    spng_ctx_free(enc);
+    if (afterImage && !exif.empty()) {
+        // Just before IEND (the last 12 bytes), with its checksum.
+        std::vector<uint8_t> c = {0, 0, 0, 0, 'e', 'X', 'I', 'f'};
+        for (int i = 0; i < 4; ++i) c[i] = uint8_t(exif.size() >> (24 - 8 * i));
+        c.insert(c.end(), exif.begin(), exif.end());
+        uint32_t crc = crc32(c.data() + 4, c.size() - 4);
+        for (int i = 0; i < 4; ++i) c.push_back(uint8_t(crc >> (24 - 8 * i)));
+        bytes.insert(bytes.end() - 12, c.begin(), c.end());
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> webpWith(const std::vector<uint8_t>& exif) {
+    std::vector<uint8_t> bgra;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint32_t c = colourAt(x, y);
+            bgra.insert(bgra.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 255});
+        }
+    uint8_t* out = nullptr;
+    size_t size = WebPEncodeLosslessBGRA(bgra.data(), kW, kH, kW * 4, &out);
+    std::vector<uint8_t> simple(out, out + size);
+    WebPFree(out);
+    if (exif.empty()) return simple;
+    auto le32 = [](std::vector<uint8_t>& v, size_t x) {
+        for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+    };
+    std::vector<uint8_t> body = {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'};
+    le32(body, 10);
+    body.insert(body.end(), {0x08, 0, 0, 0, kW - 1, 0, 0, kH - 1, 0, 0});  // flags: EXIF present
+    body.insert(body.end(), simple.begin() + 12, simple.end());             // the VP8L chunk as it was
+    body.insert(body.end(), {'E', 'X', 'I', 'F'});
+    le32(body, exif.size());
+    body.insert(body.end(), exif.begin(), exif.end());
+    if (exif.size() & 1) body.push_back(0);
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
+    le32(file, body.size());
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// PNG's eXIf chunk and WebP's EXIF chunk turn the picture upright as JPEG's EXIF block does.
+TEST(ExifOrientation, PngAndWebpArriveUpright) {
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"png, eXIf before the pixels", pngWith(exifBlock(6, false), false), 6},
+        {"png, eXIf after the pixels", pngWith(exifBlock(8, true), true), 8},
+        {"png, mirrored, big-endian", pngWith(exifBlock(2, true), false), 2},
+        {"png, undefined value", pngWith(exifBlock(9, false), false), 1},
+        {"png without eXIf", pngWith({}, false), 1},
+        {"webp, EXIF chunk", webpWith(exifBlock(6, false)), 6},
+        {"webp, turned half round", webpWith(exifBlock(3, true)), 3},
+        {"webp without EXIF", webpWith({}), 1},
+    };
+    auto stored = makeImage(kW, kH, colourAt);
+    for (const Case& c : cases) {
+        auto decoded = decodeImage(c.bytes, c.label);
+        ASSERT_TRUE(decoded.ok()) << c.label << ": " << decoded.error().message;
+        auto upright = applyOrientation(copyOf(*stored), c.orientation);
+        EXPECT_TRUE(samePixels(*decoded.value(), *upright)) << c.label;
+    }
 }
 
 }  // namespace
