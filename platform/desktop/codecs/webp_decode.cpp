@@ -1,6 +1,9 @@
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
@@ -26,6 +29,32 @@ std::span<const uint8_t> webpExif(std::span<const uint8_t> bytes) {
     return {};
 }
 
+// An animation shows its first frame, as a still photo would: libwebp's animation decoder
+// composes it on the canvas (premultiplied, in cairo's byte order), and it is copied out.
+Decoded decodeFirstFrame(std::span<const uint8_t> bytes, int width, int height, const std::string& name) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return fail(name, "the WebP decoder cannot start");
+    options.color_mode = MODE_bgrA;
+    options.use_threads = 0;
+    WebPData data{bytes.data(), bytes.size()};
+    std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&data, &options),
+                                                                        WebPAnimDecoderDelete);
+    if (!decoder) return fail(name, "the animated WebP data is damaged or incomplete");
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) || int(info.canvas_width) != width ||
+        int(info.canvas_height) != height)
+        return fail(name, "the animated WebP data is damaged");
+    Decoded made = allocate(width, height, name);
+    if (!made) return made;
+    std::shared_ptr<PixelBuffer> image = std::move(made.value());
+    uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) || !canvas)
+        return fail(name, "the animated WebP data ends early or is damaged");
+    for (int y = 0; y < height; ++y) std::memcpy(image->row(y), canvas + size_t(y) * width * 4, size_t(width) * 4);
+    return image;
+}
+
 }  // namespace
 
 Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
@@ -33,8 +62,8 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     if (!WebPInitDecoderConfig(&config)) return fail(name, "the WebP decoder cannot start");
     if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK)
         return fail(name, "not a readable WebP (damaged or incomplete header)");
-    if (config.input.has_animation) return fail(name, "animated WebP images are not supported");
     if (auto refused = checkSize(config.input.width, config.input.height, name, limits)) return *refused;
+    if (config.input.has_animation) return decodeFirstFrame(bytes, config.input.width, config.input.height, name);
 
     Decoded made = allocate(config.input.width, config.input.height, name);
     if (!made) return made;

@@ -1,6 +1,8 @@
 // WebP and HEIF decoding, format sniffing, and the size limits of every decoder.
 #include <libheif/heif.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstring>
 
@@ -55,6 +57,49 @@ TEST(Webp, CutFileIsAnError) {
         ASSERT_FALSE(decoded.ok()) << keep;
         EXPECT_TRUE(decoded.error().message.starts_with("rose.webp: ")) << decoded.error().message;
     }
+}
+
+// An animation arrives as its first frame; one cut short is an error like any damaged file.
+TEST(Webp, AnimationGivesItsFirstFrame) {
+    const int w = 8, h = 6;
+    WebPAnimEncoderOptions options;
+    ASSERT_TRUE(WebPAnimEncoderOptionsInit(&options));
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(w, h, &options);
+    ASSERT_NE(encoder, nullptr);
+    WebPConfig config;
+    ASSERT_TRUE(WebPConfigInit(&config));
+    config.lossless = 1;
+    const uint32_t colours[] = {0xffd02020u, 0xff2040e0u};  // A, R, G, B as in our buffers
+    for (int i = 0; i < 2; ++i) {
+        WebPPicture frame;
+        ASSERT_TRUE(WebPPictureInit(&frame));
+        frame.use_argb = 1;
+        frame.width = w;
+        frame.height = h;
+        ASSERT_TRUE(WebPPictureAlloc(&frame));
+        for (int p = 0; p < w * h; ++p) frame.argb[p] = colours[i];
+        ASSERT_TRUE(WebPAnimEncoderAdd(encoder, &frame, i * 100, &config));
+        WebPPictureFree(&frame);
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, 200, nullptr);
+    WebPData file;
+    WebPDataInit(&file);
+    ASSERT_TRUE(WebPAnimEncoderAssemble(encoder, &file));
+    WebPAnimEncoderDelete(encoder);
+    std::vector<uint8_t> bytes(file.bytes, file.bytes + file.size);
+    WebPDataClear(&file);
+
+    auto decoded = decodeImage(bytes, "moving.webp");
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    ASSERT_EQ(decoded.value()->width(), w);
+    ASSERT_EQ(decoded.value()->height(), h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(decoded.value()->pixel(x, y), colours[0]) << x << "," << y;
+
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3);
+    auto damaged = decodeImage(cut, "moving.webp");
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.error().message.starts_with("moving.webp: ")) << damaged.error().message;
 }
 
 TEST(Heif, HeicLooksLikeThePhotoItWasMadeFrom) {
