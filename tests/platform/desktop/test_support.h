@@ -35,7 +35,7 @@ inline void settle(AppQueue& queue) {
 
 inline fs::path fixtures() {
     const char* f = std::getenv("TINTA_FIXTURES");
-    return f ? fs::path(f) : fs::path("/work/shared/fixtures");
+    return f && *f ? fs::path(f) : fs::path(TINTA_FIXTURE_DIR_DEFAULT);
 }
 
 inline std::string assets() {
