@@ -125,7 +125,9 @@ def main(argv):
                 peer, _, _ = worst(runs, peer_ref, not smaller_is_better)
                 ratio = ours / peer if peer else math.inf
                 met = OPS[op](ratio, limit)
-                cells = (show(ours, True, "ms"), show(peer, True, "ms"), f"{ratio:.3f}")
+                # Times are shown in ms; a counter as it is, with ms when its name ends in _ms.
+                unit = "ms" if is_time or ours_ref.endswith("_ms") else ""
+                cells = (show(ours, is_time, unit), show(peer, is_time, unit), f"{ratio:.3f}")
             else:
                 scale = TIME_UNITS.get(unit, 1.0) if is_time else 1.0
                 met = OPS[op](ours, limit * scale)
