@@ -259,7 +259,8 @@ private:
 };
 
 void registerAll() {
-    auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    // The median of three runs: a shared machine's slow moments move one run, not the figure.
+    auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3); };
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/ours", BoxBlur60x2_ours));
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/opencv", BoxBlur60x2_opencv));
     ms(benchmark::RegisterBenchmark("ColorMatrix/ours", ColorMatrix_ours));
