@@ -67,13 +67,26 @@ const std::vector<uint8_t>& twelveMegapixels() {
     return jpeg;
 }
 
+// One decode through our decoder, the buffer freed again as when a photo is replaced.
+void decodeOurs(benchmark::State& state, const std::vector<uint8_t>& jpeg) {
+    auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
+    if (!image) state.SkipWithError(image.error().message.c_str());
+    benchmark::DoNotOptimize(image.value()->data());
+}
+
+// One plain TurboJPEG decode: header, then pixels into rows made beforehand.
+void decodePlain(benchmark::State& state, tjhandle tj, const std::vector<uint8_t>& jpeg, PixelBuffer& target) {
+    int w = 0, h = 0, ss = 0, cs = 0;
+    tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &ss, &cs);
+    if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(target.data()), w,
+                      target.stride() * 4, h, TJPF_BGRA, 0) != 0)
+        state.SkipWithError(tjGetErrorStr2(tj));
+    benchmark::DoNotOptimize(target.data());
+}
+
 void BM_DecodeOurs(benchmark::State& state) {
     const auto& jpeg = twelveMegapixels();
-    for (auto _ : state) {
-        auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
-        if (!image) state.SkipWithError(image.error().message.c_str());
-        benchmark::DoNotOptimize(image.value()->data());
-    }
+    for (auto _ : state) decodeOurs(state, jpeg);
 }
 
 // TurboJPEG alone: header, then pixels into rows allocated (and touched) beforehand.
@@ -81,14 +94,7 @@ void BM_DecodePeer(benchmark::State& state) {
     const auto& jpeg = twelveMegapixels();
     auto target = PixelBuffer::filled(4000, 3000, 0);
     tjhandle tj = tjInitDecompress();
-    for (auto _ : state) {
-        int w = 0, h = 0, ss = 0, cs = 0;
-        tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &ss, &cs);
-        if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(target->data()), w,
-                          target->stride() * 4, h, TJPF_BGRA, 0) != 0)
-            state.SkipWithError(tjGetErrorStr2(tj));
-        benchmark::DoNotOptimize(target->data());
-    }
+    for (auto _ : state) decodePlain(state, tj, jpeg, *target);
     tjDestroy(tj);
 }
 
@@ -103,18 +109,9 @@ void BM_DecodePaired(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        {
-            auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
-            if (!image) state.SkipWithError(image.error().message.c_str());
-            benchmark::DoNotOptimize(image.value()->data());
-        }
+        decodeOurs(state, jpeg);
         auto t1 = Clock::now();
-        int w = 0, h = 0, ss = 0, cs = 0;
-        tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &w, &h, &ss, &cs);
-        if (tjDecompress2(tj, jpeg.data(), jpeg.size(), reinterpret_cast<unsigned char*>(target->data()), w,
-                          target->stride() * 4, h, TJPF_BGRA, 0) != 0)
-            state.SkipWithError(tjGetErrorStr2(tj));
-        benchmark::DoNotOptimize(target->data());
+        decodePlain(state, tj, jpeg, *target);
         auto t2 = Clock::now();
         ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the codec tests: fixture paths, file reading, image comparison.
 #include <gtest/gtest.h>
+#include <spng.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,18 @@
 #include "platform/desktop/codecs/decode.h"
 
 namespace tinta::codecs::testing {
+
+// The PNG that an encoder context (SPNG_ENCODE_TO_BUFFER) has written; frees the context.
+inline std::vector<uint8_t> takePng(spng_ctx* enc) {
+    size_t size = 0;
+    int error = 0;
+    auto* png = static_cast<uint8_t*>(spng_get_png_buffer(enc, &size, &error));
+    std::vector<uint8_t> bytes;
+    if (png) bytes.assign(png, png + size);
+    std::free(png);
+    spng_ctx_free(enc);
+    return bytes;
+}
 
 inline std::string fixture(const std::string& relative) {
     const char* root = std::getenv("TINTA_FIXTURES");

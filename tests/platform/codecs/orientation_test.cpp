@@ -120,12 +120,7 @@ std::vector<uint8_t> pngWith(const std::vector<uint8_t>& exif, bool afterImage) 
     spng_exif chunk{exif.size(), reinterpret_cast<char*>(const_cast<uint8_t*>(exif.data()))};
     if (!exif.empty() && !afterImage) EXPECT_EQ(spng_set_exif(enc, &chunk), 0);
     EXPECT_EQ(spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
-    size_t size = 0;
-    int error = 0;
-    auto* png = static_cast<uint8_t*>(spng_get_png_buffer(enc, &size, &error));
-    std::vector<uint8_t> bytes(png, png + size);
-    std::free(png);
-    spng_ctx_free(enc);
+    std::vector<uint8_t> bytes = takePng(enc);
     if (afterImage && !exif.empty()) {
         // Just before IEND (the last 12 bytes), with its checksum.
         std::vector<uint8_t> c = {0, 0, 0, 0, 'e', 'X', 'I', 'f'};

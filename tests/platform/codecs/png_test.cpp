@@ -118,13 +118,7 @@ std::vector<uint8_t> writePng(const PngCase& c) {
     }
     int rc = spng_encode_image(enc, raw.data(), raw.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     EXPECT_EQ(rc, 0) << c.label << ": " << spng_strerror(rc);
-    size_t size = 0;
-    int error = 0;
-    void* png = spng_get_png_buffer(enc, &size, &error);
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(png), static_cast<uint8_t*>(png) + size);
-    std::free(png);
-    spng_ctx_free(enc);
-    return bytes;
+    return takePng(enc);
 }
 
 class PngFormats : public ::testing::TestWithParam<PngCase> {};
@@ -170,12 +164,7 @@ TEST(PngAlpha, KnownPixelIsPremultiplied) {
     spng_set_ihdr(enc, &ihdr);
     uint8_t pixel[4] = {200, 100, 50, 128};
     ASSERT_EQ(spng_encode_image(enc, pixel, 4, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
-    size_t size = 0;
-    int error = 0;
-    auto* png = static_cast<uint8_t*>(spng_get_png_buffer(enc, &size, &error));
-    std::vector<uint8_t> bytes(png, png + size);
-    std::free(png);
-    spng_ctx_free(enc);
+    std::vector<uint8_t> bytes = takePng(enc);
     auto decoded = decodeImage(bytes, "one.png");
     ASSERT_TRUE(decoded.ok());
     // 200, 100 and 50 at alpha 128/255 are 100.4, 50.2 and 25.1.
