@@ -66,12 +66,17 @@ void Node::bumpPlacement() {
 
 // A mask changed shape or place: everything drawn with it changes. The maskees' own subtrees
 // are untouched (the mask is applied when they are composited), only their parents redraw.
-// This does not recurse into masks of masks.
+// A maskee that is a mask itself now clips differently: what it masks changes in turn (masks
+// never form a loop, see setMask).
 void Node::bumpMaskees() {
     uint64_t v = nextVersion();
     for (Node* m : maskees_) {
         m->transformVersion_ = v;
         for (Node* n = m->parent_; n; n = n->parent_) n->subtreeVersion_ = v;
+        if (!m->maskees_.empty()) {
+            m->subtreeVersion_ = v;
+            m->bumpMaskees();
+        }
     }
 }
 
@@ -151,7 +156,13 @@ void Node::detachMask() {
 
 void Node::setMask(Node* m) {
     if (m == mask_.get()) return;
-    if (m == this) m = nullptr;  // a node cannot clip itself
+    // A node cannot clip itself, nor be clipped by a mask that its own masking reaches (a loop
+    // of masks could never be drawn): such a mask is refused and the node left unmasked.
+    for (Node* link = m; link; link = link->mask_.get())
+        if (link == this) {
+            m = nullptr;
+            break;
+        }
     detachMask();
     if (m) {
         mask_ = m->weak();

@@ -83,7 +83,8 @@ public:
     // Setting a list equal to the current one changes nothing.
     void setFilters(FilterList f);
     void clearFilters() { setFilters({}); }
-    // The mask's drawn shape clips this node; a node used as a mask is not drawn itself.
+    // The mask's drawn shape clips this node; a node used as a mask is not drawn itself. A mask
+    // that would close a loop of masks is refused (the node is left unmasked).
     Node* mask() const { return mask_.get(); }
     void setMask(Node* m);
     bool isMask() const { return maskOf_ > 0; }

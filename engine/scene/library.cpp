@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -294,6 +295,18 @@ struct Loader {
             if (k->mask.empty()) continue;
             if (k->mask == k->name) fail(k->where + ".mask", "a node cannot be its own mask");
             if (!names.count(k->mask)) fail(k->where + ".mask", "no sibling named " + inQuotes(k->mask) + " to use as the mask");
+        }
+        // A loop of masks (a masks b, b masks a) has no node left to draw them with.
+        std::map<std::string_view, std::string_view> maskOf;
+        for (const NodeDef* k : kids)
+            if (!k->name.empty() && !k->mask.empty()) maskOf[k->name] = k->mask;
+        for (const NodeDef* k : kids) {
+            std::string_view at = k->mask;
+            for (size_t steps = 0; !at.empty() && steps < kids.size(); ++steps) {
+                if (at == k->name) fail(k->where + ".mask", "the masks of " + inQuotes(k->name) + " and its siblings form a loop");
+                auto next = maskOf.find(at);
+                at = next == maskOf.end() ? std::string_view() : next->second;
+            }
         }
         (void)where;
     }

@@ -204,6 +204,21 @@ TEST(NodeVersions, MaskChangesReachTheMaskeesParentWhereverTheMaskIs) {
     EXPECT_EQ(maskee->mask(), nullptr);
 }
 
+// A mask that is masked itself: a change of the outer mask reaches what the inner one masks.
+TEST(NodeVersions, AChangeOfAMasksMaskReachesWhatItMasks) {
+    auto root = group("root");
+    Node* layer = root->addChild(group("layer"));
+    ShapeNode* photo = layer->add(box("photo", 10, 10));
+    ShapeNode* inner = root->add(box("inner", 8, 8));
+    ShapeNode* outer = root->add(box("outer", 6, 6));
+    photo->setMask(inner);
+    inner->setMask(outer);
+    uint64_t layerVersion = layer->subtreeVersion(), innerVersion = inner->subtreeVersion();
+    outer->setX(2);
+    EXPECT_NE(layer->subtreeVersion(), layerVersion);
+    EXPECT_NE(inner->subtreeVersion(), innerVersion) << "what the inner mask clips with changed";
+}
+
 TEST(NodeListeners, KeyedHandlerIsAddedOnce) {
     struct Handler {
         int calls = 0;

@@ -198,6 +198,8 @@ TEST_F(Assets, FaultsNameTheFileAndThePlace) {
          R"(bad.json: symbols.s.children[2]: duplicate instance name "x")"},
         {R"({"symbols": {"s": {"children": [{"name": "x", "mask": "m"}]}}})",
          R"(bad.json: symbols.s.children[0].mask: no sibling named "m")"},
+        {R"({"symbols": {"s": {"children": [{"name": "a", "mask": "b"}, {"name": "b", "mask": "c"}, {"name": "c", "mask": "a"}]}}})",
+         R"(bad.json: symbols.s.children[0].mask: the masks of "a" and its siblings form a loop)"},
         {R"({"symbols": {"s": {"children": [{"blend": "burn"}]}}})",
          R"(bad.json: symbols.s.children[0].blend: unknown blend mode "burn")"},
         {R"({"symbols": {"s": {"kind": "rect", "fill": "red"}}})", "bad.json: symbols.s.fill: expected a colour"},

@@ -247,5 +247,31 @@ TEST(Shape, FillGradientAndStrokeInsideTheRectangle) {
     EXPECT_EQ(alphaOf(out->pixel(44, 20)), 0u);
 }
 
+// Two nodes cannot mask each other (nor a longer loop close): the mask that would close the
+// loop is refused, and the rest draws and is hit as with the loop left open.
+TEST(Mask, ALoopOfMasksIsRefused) {
+    Node root;
+    auto* a = root.add(std::make_unique<ShapeNode>());
+    auto* b = root.add(std::make_unique<ShapeNode>());
+    auto* c = root.add(std::make_unique<ShapeNode>());
+    for (ShapeNode* s : {a, b, c}) {
+        s->setSize(20, 20);
+        ShapeStyle st;
+        st.fill = 0xff3060a0u;
+        s->setStyle(st);
+    }
+    b->setMask(a);
+    c->setMask(b);
+    a->setMask(c);  // would close a -> c -> b -> a
+    EXPECT_EQ(a->mask(), nullptr);
+    EXPECT_EQ(c->mask(), b);
+    a->setMask(b);  // b is masked by a: refused too
+    EXPECT_EQ(a->mask(), nullptr);
+    Renderer r;
+    auto out = PixelBuffer::filled(24, 24, 0);
+    r.draw(root, viewOf(*out), {});
+    EXPECT_EQ(out->pixel(10, 10), 0xff3060a0u);  // c, clipped by b, clipped by a
+}
+
 }  // namespace
 }  // namespace tinta
