@@ -354,6 +354,9 @@ FRAME = "#33343d"
 ACCENT = "#ff6b57"
 
 PHOTO_X, PHOTO_Y, PHOTO_W, PHOTO_H = 10, 176, 700, 525
+# The 400 x 300 placeholder art, centred in the photo area at 560 x 420.
+PLACEHOLDER_SCALE = 1.4
+PLACEHOLDER_X, PLACEHOLDER_Y = (PHOTO_W - 400 * 1.4) / 2, (PHOTO_H - 300 * 1.4) / 2
 PICK_Y = 778           # midway between the photo and the strip
 
 THUMB_W = 173          # the load fits each thumbnail's photo to this width
@@ -439,7 +442,11 @@ def screen_symbol():
         rect("photoWell", PHOTO_X - 4, PHOTO_Y - 4, PHOTO_W + 8, PHOTO_H + 8, PANEL, radius=14, mouseEnabled=False),
         {"name": "PRECONTENEDOR2B", "x": PHOTO_X, "y": PHOTO_Y, "children": [
             {"name": "CENTRADO2B", "children": [
-                {"name": "CONTENEDORL2B"},
+                # Until the first photo replaces it, the holder shows the empty-photo art.
+                {"name": "CONTENEDORL2B", "children": [
+                    picture("placeholder", "art/ui/placeholder.svg", PLACEHOLDER_X, PLACEHOLDER_Y,
+                            scale=PLACEHOLDER_SCALE, mouseEnabled=False),
+                ]},
             ]},
         ]},
         {"name": "btnSearch2B", "symbol": "buttonPick", "x": (STAGE_W - 320) / 2, "y": PICK_Y},

@@ -92,6 +92,10 @@ TEST_F(ColorEffectsScreen, EntryShowsPlaceholdersAndHidesTheIndicators) {
     EXPECT_EQ(screen->container2B().numChildren(), 0u);
     EXPECT_TRUE(screen->container2B().filters().empty());
     EXPECT_EQ(status(), "");
+    // The photo area shows its placeholder art until the first photo replaces it.
+    Node& photoHolder = node("CONTENEDORL2B");
+    ASSERT_EQ(photoHolder.numChildren(), 1u);
+    EXPECT_NE(dynamic_cast<PictureNode*>(photoHolder.childAt(0)), nullptr);
     for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
         Node& holder = screen->contenedorMini(i);
         ASSERT_EQ(holder.numChildren(), 1u) << ColorEffects::thumbnailName(i);
