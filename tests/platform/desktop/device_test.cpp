@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -113,8 +113,12 @@ TEST_F(Gallery, AddsANewJpegUnderTheTintaFolder) {
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_TRUE(first.error.empty());
     EXPECT_EQ(fs::path(first.path).parent_path(), dir.path() / "Tinta");
-    EXPECT_TRUE(std::regex_match(fs::path(first.path).filename().string(), std::regex(R"(Tinta_\d{8}_\d{6}\.jpg)")))
-        << first.path;
+    // Tinta_YYYYMMDD_HHMMSS.jpg, digits where the shape has '#'.
+    const std::string shape = "Tinta_########_######.jpg", name = fs::path(first.path).filename().string();
+    bool named = name.size() == shape.size();
+    for (size_t i = 0; named && i < name.size(); ++i)
+        named = shape[i] == '#' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0 : name[i] == shape[i];
+    EXPECT_TRUE(named) << first.path;
     auto decoded = codecs::decodeImageFile(first.path);
     ASSERT_TRUE(decoded) << decoded.error().message;
     EXPECT_EQ(decoded.value()->width(), 300);
