@@ -76,7 +76,7 @@ def screen_chrome(title, back_name, back_symbol="buttonBack"):
 
 MENU_TILES = [  # instance name, art, column, row
     ("b_adjust", "adjust", 0, 0), ("b_color", "color", 1, 0),
-    ("b_special", "special", 0, 1), ("b_magazine", "magazine", 1, 1),
+    ("b_special", "effects", 0, 1), ("b_magazine", "magazine", 1, 1),
     ("b_artistic", "artistic", 0, 2), ("b_frames", "frames", 1, 2),
 ]
 

@@ -171,7 +171,7 @@ def art_color():
     return defs, art
 
 
-def art_special():
+def art_effects():
     """Night scene with bokeh, sparkles and a streak of light."""
     rnd = random.Random(7)
     defs = linear("sky", [(0, "#171338"), (0.6, "#3a2a5e"), (1, "#7a3f67")])
@@ -347,7 +347,7 @@ def art_frames():
 TILES = [
     ("adjust", "adjust", "Manual Adjust", art_adjust),
     ("color", "color", "Colour Effects", art_color),
-    ("special", "special", "Special Effects", art_special),
+    ("effects", "effects", "Special Effects", art_effects),
     ("magazine", "magazine", "Magazine", art_magazine),
     ("artistic", "artistic", "Artistic", art_artistic),
     ("frames", "frames", "Frames", art_frames),
