@@ -5,8 +5,6 @@
 //
 // The photo is decoded like a picked gallery image; every cell is a bitmap node of that one
 // buffer under the preset's filter list, drawn by the engine's renderer, as the thumbnails are.
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +21,7 @@
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/decode.h"
+#include "tools/write_png.h"
 
 namespace {
 
@@ -49,14 +48,7 @@ std::vector<PresetEntry> readPresetNames(const std::string& path, std::string& e
     return out;
 }
 
-bool writePng(const PixelBuffer& image, const std::string& path) {
-    cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.data())), CAIRO_FORMAT_ARGB32, image.width(),
-        image.height(), image.stride() * 4);
-    cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
-    return st == CAIRO_STATUS_SUCCESS;
-}
+using tinta::tools::writePng;
 
 int usage() {
     std::fprintf(stderr, "usage: contact_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]\n");

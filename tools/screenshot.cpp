@@ -11,14 +11,13 @@
 //   --tick N              N frames (completions are delivered at each)
 //   --key back|menu|search
 //   --out FILE            write the stage now (may be given more than once)
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/testing/harness.h"
+#include "tools/write_png.h"
 
 namespace {
 
@@ -30,14 +29,7 @@ int usage() {
     return 2;
 }
 
-bool writePng(const tinta::PixelBuffer& pixels, const std::string& path) {
-    cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32, pixels.width(),
-        pixels.height(), pixels.stride() * 4);
-    cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
-    cairo_surface_destroy(s);
-    return st == CAIRO_STATUS_SUCCESS;
-}
+using tinta::tools::writePng;
 
 }  // namespace
 

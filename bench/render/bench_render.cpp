@@ -23,6 +23,7 @@
 #include "engine/renderer/mip_chain.h"
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
+#include "tests/engine/renderer/renderer_test_support.h"
 
 namespace tinta {
 namespace {
@@ -105,38 +106,8 @@ const std::shared_ptr<const PixelBuffer>& photo() {
     return p;
 }
 
-double psnr(const PixelBuffer& a, const PixelBuffer& b) {
-    double se = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            for (int s = 0; s < 24; s += 8) {
-                double d = double((a.pixel(x, y) >> s) & 255) - double((b.pixel(x, y) >> s) & 255);
-                se += d * d;
-            }
-    return 10 * std::log10(255.0 * 255.0 * 3 * a.width() * a.height() / std::max(se, 1e-9));
-}
-
-// The exact area average over the fractional boxes of each thumbnail pixel.
-std::shared_ptr<PixelBuffer> areaAverage(const PixelBuffer& src, int outW, int outH) {
-    double fx = double(src.width()) / outW, fy = double(src.height()) / outH;
-    auto out = PixelBuffer::create(outW, outH);
-    for (int oy = 0; oy < outH; ++oy)
-        for (int ox = 0; ox < outW; ++ox) {
-            double x0 = ox * fx, x1 = x0 + fx, y0 = oy * fy, y1 = y0 + fy, acc[4] = {0, 0, 0, 0}, ws = 0;
-            for (int y = int(y0); y < std::min(src.height(), int(std::ceil(y1))); ++y) {
-                double wy = std::min(y1, y + 1.0) - std::max(y0, double(y));
-                for (int x = int(x0); x < std::min(src.width(), int(std::ceil(x1))); ++x) {
-                    double w = wy * (std::min(x1, x + 1.0) - std::max(x0, double(x)));
-                    for (int c = 0; c < 4; ++c) acc[c] += w * ((src.pixel(x, y) >> (8 * c)) & 255);
-                    ws += w;
-                }
-            }
-            uint32_t v = 0;
-            for (int c = 0; c < 4; ++c) v |= uint32_t(std::lround(acc[c] / ws)) << (8 * c);
-            out->row(oy)[ox] = v;
-        }
-    return out;
-}
+using test::areaAverage;
+using test::psnr;
 
 // ---- thumbnail: 4000x3000 to 173x130
 
