@@ -48,36 +48,51 @@ Node::~Node() {
 
 void Node::bumpSubtree() {
     uint64_t v = nextVersion();
-    for (Node* n = this; n; n = n->parent_) {
-        n->subtreeVersion_ = v;
-        if (!n->maskees_.empty()) n->bumpMaskees();
-    }
+    reachUp(this, v);
 }
 
 void Node::bumpPlacement() {
     uint64_t v = nextVersion();
     transformVersion_ = v;
-    if (!maskees_.empty()) bumpMaskees();
-    for (Node* n = parent_; n; n = n->parent_) {
+    // Masks inside this node move with it, and so does what they clip.
+    if (maskCount_ > 0) bumpMasksWithin(*this, v);
+    reachUp(parent_, v);
+}
+
+// `from` and its ancestors draw differently: their subtrees change, and whatever one of them
+// masks changes with it.
+void Node::reachUp(Node* from, uint64_t v) {
+    for (Node* n = from; n; n = n->parent_) {
         n->subtreeVersion_ = v;
-        if (!n->maskees_.empty()) n->bumpMaskees();
+        if (!n->maskees_.empty()) bumpMaskees(*n, v);
     }
 }
 
+void Node::bumpMasksWithin(Node& n, uint64_t v) {
+    if (!n.maskees_.empty()) bumpMaskees(n, v);
+    for (auto& c : n.children_)
+        if (c->maskCount_ > 0) bumpMasksWithin(*c, v);
+}
+
 // A mask changed shape or place: everything drawn with it changes. The maskees' own subtrees
-// are untouched (the mask is applied when they are composited), only their parents redraw.
-// A maskee that is a mask itself now clips differently: what it masks changes in turn (masks
-// never form a loop, see setMask).
-void Node::bumpMaskees() {
-    uint64_t v = nextVersion();
-    for (Node* m : maskees_) {
+// are untouched (the mask is applied when they are composited), only their parents redraw,
+// and a maskee that is itself a mask, or lies inside one, now clips differently in turn. Each
+// mask is taken once per change, so masks that clip their own ancestors still end.
+void Node::bumpMaskees(Node& mask, uint64_t v) {
+    if (mask.maskStamp_ == v) return;
+    mask.maskStamp_ = v;
+    for (Node* m : mask.maskees_) {
         m->transformVersion_ = v;
-        for (Node* n = m->parent_; n; n = n->parent_) n->subtreeVersion_ = v;
         if (!m->maskees_.empty()) {
             m->subtreeVersion_ = v;
-            m->bumpMaskees();
+            bumpMaskees(*m, v);
         }
+        reachUp(m->parent_, v);
     }
+}
+
+void Node::adjustMaskCount(int delta) {
+    for (Node* n = this; n; n = n->parent_) n->maskCount_ += delta;
 }
 
 void Node::contentChanged() { bumpSubtree(); }
@@ -146,9 +161,9 @@ void Node::setFilters(FilterList f) {
 void Node::detachMask() {
     Node* old = mask_.get();
     if (!old) return;
-    --old->maskOf_;
     auto it = std::find(old->maskees_.begin(), old->maskees_.end(), this);
     if (it != old->maskees_.end()) old->maskees_.erase(it);
+    if (old->maskees_.empty()) old->adjustMaskCount(-1);
     mask_ = WeakNode();
     // The old mask is drawn again (when it masks nothing else) where it stands.
     if (old->parent_) old->parent_->bumpSubtree();
@@ -166,7 +181,7 @@ void Node::setMask(Node* m) {
     detachMask();
     if (m) {
         mask_ = m->weak();
-        ++m->maskOf_;
+        if (m->maskees_.empty()) m->adjustMaskCount(1);
         m->maskees_.push_back(this);
         // The mask stops being drawn where it stands, which may be far from this node.
         if (m->parent_) m->parent_->bumpSubtree();
@@ -234,6 +249,7 @@ Node* Node::addChildAt(std::unique_ptr<Node> child, size_t index) {
     raw->parent_ = this;
     children_.insert(children_.begin() + ptrdiff_t(index), std::move(child));
     if (raw->tickCount_) adjustTickCount(raw->tickCount_);
+    if (raw->maskCount_) adjustMaskCount(raw->maskCount_);
     raw->transformVersion_ = nextVersion();
     bumpSubtree();
     return raw;
@@ -245,6 +261,7 @@ std::unique_ptr<Node> Node::removeChildAt(size_t index) {
     children_.erase(children_.begin() + ptrdiff_t(index));
     c->parent_ = nullptr;
     if (c->tickCount_) adjustTickCount(-c->tickCount_);
+    if (c->maskCount_) adjustMaskCount(-c->maskCount_);
     bumpSubtree();
     return c;
 }
@@ -259,12 +276,14 @@ void Node::removeAllChildren() {
     // Taken out first so that handlers run by the children's destructors see a consistent tree.
     std::vector<std::unique_ptr<Node>> gone;
     gone.swap(children_);
-    int ticks = 0;
+    int ticks = 0, masks = 0;
     for (auto& c : gone) {
         c->parent_ = nullptr;
         ticks += c->tickCount_;
+        masks += c->maskCount_;
     }
     if (ticks) adjustTickCount(-ticks);
+    if (masks) adjustMaskCount(-masks);
     bumpSubtree();
     while (!gone.empty()) gone.pop_back();
 }
@@ -322,7 +341,7 @@ Rect Node::contentBounds() const {
     if (boundsVersion_ == subtreeVersion_) return boundsCache_;
     Rect r = ownBounds();
     for (auto& c : children_) {
-        if (!c->visible_ || c->maskOf_ > 0) continue;
+        if (!c->visible_ || c->isMask()) continue;
         r = r.united(c->localTransform().mapRect(c->contentBounds()));
     }
     boundsCache_ = r;

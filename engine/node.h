@@ -87,7 +87,7 @@ public:
     // that would close a loop of masks is refused (the node is left unmasked).
     Node* mask() const { return mask_.get(); }
     void setMask(Node* m);
-    bool isMask() const { return maskOf_ > 0; }
+    bool isMask() const { return !maskees_.empty(); }
 
     bool mouseEnabled() const { return mouseEnabled_; }
     void setMouseEnabled(bool v) { mouseEnabled_ = v; }
@@ -186,7 +186,10 @@ private:
     void adjustTickCount(int delta);
     void bumpSubtree();
     void bumpPlacement();
-    void bumpMaskees();
+    static void reachUp(Node* from, uint64_t version);
+    static void bumpMasksWithin(Node& n, uint64_t version);
+    static void bumpMaskees(Node& mask, uint64_t version);
+    void adjustMaskCount(int delta);
     void pruneListeners();
     void detachMask();
 
@@ -197,7 +200,6 @@ private:
     BlendMode blend_ = BlendMode::Normal;
     FilterList filters_;
     WeakNode mask_;
-    int maskOf_ = 0;
     Node* parent_ = nullptr;
     Stage* stage_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
@@ -208,6 +210,8 @@ private:
     uint64_t subtreeVersion_ = 0, transformVersion_ = 0;
     int ownTicks_ = 0;                 // tick records in listeners_, active or not yet pruned
     std::vector<Node*> maskees_;       // nodes that use this one as their mask
+    int maskCount_ = 0;                // masks in this subtree, so a move reaches only their branches
+    uint64_t maskStamp_ = 0;           // the last change this mask passed on to its maskees
     mutable Rect boundsCache_;
     mutable uint64_t boundsVersion_ = 0;
 };

@@ -219,6 +219,39 @@ TEST(NodeVersions, AChangeOfAMasksMaskReachesWhatItMasks) {
     EXPECT_NE(inner->subtreeVersion(), innerVersion) << "what the inner mask clips with changed";
 }
 
+// What a mask clips changes when the mask moves with any of its ancestors, and when the mask
+// lies inside a node that is itself a mask.
+TEST(NodeVersions, MovingAMasksAncestorOrMaskingAMasksChildReachesWhatIsClipped) {
+    auto root = group("root");
+    Node* layer = root->addChild(group("layer"));
+    ShapeNode* photo = layer->add(box("photo", 10, 10));
+    Node* far = root->addChild(group("far"));
+    Node* holder = far->addChild(group("holder"));
+    ShapeNode* mask = holder->add(box("mask", 5, 5));
+    photo->setMask(mask);
+    uint64_t before = layer->subtreeVersion();
+    far->setX(3);
+    EXPECT_NE(layer->subtreeVersion(), before) << "the mask moved with its grandparent";
+
+    // `outer` is a mask made of a group; one of its children is masked by `inner`.
+    Node* other = root->addChild(group("other"));
+    ShapeNode* clipped = other->add(box("clipped", 10, 10));
+    Node* outer = root->addChild(group("outer"));
+    ShapeNode* part = outer->add(box("part", 6, 6));
+    ShapeNode* inner = root->add(box("inner", 4, 4));
+    clipped->setMask(outer);
+    part->setMask(inner);
+    before = other->subtreeVersion();
+    inner->setX(2);
+    EXPECT_NE(other->subtreeVersion(), before) << "the outer mask's shape changed with its part";
+
+    // Taking the masks away leaves nothing counted: a later move reaches no former maskee.
+    photo->setMask(nullptr);
+    before = layer->subtreeVersion();
+    far->setX(5);
+    EXPECT_EQ(layer->subtreeVersion(), before);
+}
+
 TEST(NodeListeners, KeyedHandlerIsAddedOnce) {
     struct Handler {
         int calls = 0;
