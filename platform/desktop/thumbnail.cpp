@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/desktop/codecs/decode.h"
@@ -15,11 +13,6 @@
 namespace tinta::desktop {
 
 namespace {
-
-std::string fileName(const std::string& path) {
-    size_t s = path.find_last_of('/');
-    return s == std::string::npos ? path : path.substr(s + 1);
-}
 
 // Coverage of a pixel by the rounded square (0..1), for the corner within `r` of the edges.
 double cornerCoverage(int x, int y, int side, double r) {
@@ -65,7 +58,9 @@ Result<std::shared_ptr<PixelBuffer>> decodeJpegScaled(const std::vector<uint8_t>
     if (tjDecompressHeader3(tj, bytes.data(), (unsigned long)bytes.size(), &w, &h, &sub, &cs) != 0 || w <= 0 ||
         h <= 0)
         return Error{name + ": not a readable JPEG"};
-    if (int64_t(w) * h > 400'000'000) return Error{name + ": the picture is too large"};
+    const codecs::DecodeLimits limits;
+    if (w > limits.maxSide || h > limits.maxSide || int64_t(w) * h > limits.maxPixels)
+        return Error{name + ": the picture is too large"};
     int count = 0;
     tjscalingfactor* factors = tjGetScalingFactors(&count);
     // The smallest scale whose short side still covers the thumbnail.
@@ -81,7 +76,7 @@ Result<std::shared_ptr<PixelBuffer>> decodeJpegScaled(const std::vector<uint8_t>
     if (!buf) return Error{name + ": out of memory"};
     // BGRA bytes are ARGB32 words on little endian; a JPEG is opaque, so already premultiplied.
     if (tjDecompress2(tj, bytes.data(), (unsigned long)bytes.size(), reinterpret_cast<unsigned char*>(buf->data()),
-                      bestW, buf->stride() * 4, bestH, TJPF_BGRA, TJFLAG_FASTDCT) != 0 &&
+                      bestW, buf->stride() * 4, bestH, TJPF_BGRA, TJFLAG_FASTDCT | TJFLAG_LIMITSCANS) != 0 &&
         tjGetErrorCode(tj) != TJERR_WARNING)
         return Error{name + ": " + tjGetErrorStr2(tj)};
     return buf;
@@ -125,10 +120,10 @@ PixelBufferPtr squareThumbnail(const PixelBuffer& src, int side, double cornerRa
 }
 
 Result<PixelBufferPtr> makeThumbnail(const std::string& path, int side, double cornerRadius) {
-    std::string name = fileName(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{name + ": cannot be opened"};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = codecs::nameForErrors(path);
+    auto read = codecs::readImageFile(path);
+    if (!read) return read.error();
+    const std::vector<uint8_t>& bytes = read.value();
     if (bytes.empty()) return Error{name + ": the file is empty"};
 
     if (codecs::sniffFormat(bytes) == codecs::ImageFormat::Jpeg) {

@@ -25,9 +25,13 @@ Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::st
     return PixelBufferPtr(std::move(decoded.value()));
 }
 
-Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits) {
+std::string nameForErrors(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
-    if (name.empty()) name = path;
+    return name.empty() ? path : name;
+}
+
+Result<std::vector<uint8_t>> readImageFile(const std::string& path, const DecodeLimits& limits) {
+    const std::string name = nameForErrors(path);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return detail::fail(name, "is a folder, not an image file");
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -51,7 +55,13 @@ Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimi
     }
     std::fclose(file);
     if (!problem.empty()) return detail::fail(name, problem);
-    return decodeImage(bytes, name, limits);
+    return bytes;
+}
+
+Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits) {
+    auto bytes = readImageFile(path, limits);
+    if (!bytes) return bytes.error();
+    return decodeImage(bytes.value(), nameForErrors(path), limits);
 }
 
 }  // namespace tinta::codecs

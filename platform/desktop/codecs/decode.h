@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/pixel_buffer.h"
 #include "engine/result.h"
@@ -24,5 +25,11 @@ Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::st
 
 // Reads and decodes a file; errors name the file (its last path component).
 Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits = {});
+
+// The bytes of an image file, refused above limits.maxFileBytes; errors name the file.
+Result<std::vector<uint8_t>> readImageFile(const std::string& path, const DecodeLimits& limits = {});
+
+// The name that errors about the file at `path` use (its last path component).
+std::string nameForErrors(const std::string& path);
 
 }  // namespace tinta::codecs

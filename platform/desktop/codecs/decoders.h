@@ -29,6 +29,10 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height);
 // The same, or an error naming the file.
 Decoded allocate(int width, int height, const std::string& name);
 
+// The decoded image turned upright by its EXIF orientation (1 leaves it as it is), or an
+// error naming the file when there is no memory for the turn.
+Decoded upright(std::shared_ptr<PixelBuffer> image, int orientation, const std::string& name);
+
 // round(c * a / 255) for 8-bit values, exactly.
 constexpr uint32_t mulDiv255(uint32_t c, uint32_t a) {
     uint32_t t = c * a + 128;

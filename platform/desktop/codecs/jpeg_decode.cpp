@@ -85,12 +85,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     }
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
 
-    const int orientation = jpegExifOrientation(bytes);
-    if (orientation != 1) {
-        image = applyOrientation(std::move(image), orientation);
-        if (!image) return fail(name, "not enough memory to turn the image upright");
-    }
-    return image;
+    return upright(std::move(image), jpegExifOrientation(bytes), name);
 }
 
 }  // namespace tinta::codecs::detail

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/desktop/codecs/decoders.h"
+#include "platform/desktop/codecs/orientation.h"
 
 namespace tinta::codecs::detail {
 
@@ -47,6 +48,13 @@ Decoded allocate(int width, int height, const std::string& name) {
     auto buffer = newBuffer(width, height);
     if (!buffer) return fail(name, "not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
     return buffer;
+}
+
+Decoded upright(std::shared_ptr<PixelBuffer> image, int orientation, const std::string& name) {
+    if (orientation == 1) return image;
+    image = applyOrientation(std::move(image), orientation);
+    if (!image) return fail(name, "not enough memory to turn the image upright");
+    return image;
 }
 
 void rgbaToPremultiplied(const uint8_t* src, uint32_t* dst, int width, bool alphaIsPremultiplied) {

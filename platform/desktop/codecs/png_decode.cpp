@@ -86,14 +86,9 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     // chunk after a complete image leaves the image as it is.
     spng_decode_chunks(png);
     spng_exif exif{};
-    if (spng_get_exif(png, &exif) == 0 && exif.data) {
-        int orientation = exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length});
-        if (orientation != 1) {
-            image = applyOrientation(std::move(image), orientation);
-            if (!image) return fail(name, "not enough memory to turn the image upright");
-        }
-    }
-    return image;
+    const bool hasExif = spng_get_exif(png, &exif) == 0 && exif.data;
+    return upright(std::move(image),
+                   hasExif ? exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}) : 1, name);
 }
 
 }  // namespace tinta::codecs::detail

@@ -63,7 +63,11 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK)
         return fail(name, "not a readable WebP (damaged or incomplete header)");
     if (auto refused = checkSize(config.input.width, config.input.height, name, limits)) return *refused;
-    if (config.input.has_animation) return decodeFirstFrame(bytes, config.input.width, config.input.height, name);
+    if (config.input.has_animation) {
+        Decoded first = decodeFirstFrame(bytes, config.input.width, config.input.height, name);
+        if (!first) return first;
+        return upright(std::move(first.value()), exifOrientation(webpExif(bytes)), name);
+    }
 
     Decoded made = allocate(config.input.width, config.input.height, name);
     if (!made) return made;
@@ -79,11 +83,7 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     WebPFreeDecBuffer(&config.output);
     if (status == VP8_STATUS_NOT_ENOUGH_DATA) return fail(name, "the WebP data ends early");
     if (status != VP8_STATUS_OK) return fail(name, "the WebP data is damaged (status " + std::to_string(int(status)) + ")");
-    if (int orientation = exifOrientation(webpExif(bytes)); orientation != 1) {
-        image = applyOrientation(std::move(image), orientation);
-        if (!image) return fail(name, "not enough memory to turn the image upright");
-    }
-    return image;
+    return upright(std::move(image), exifOrientation(webpExif(bytes)), name);
 }
 
 }  // namespace tinta::codecs::detail
