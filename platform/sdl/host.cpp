@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/renderer/kernels.h"
 #include "platform/sdl/keys.h"
 
 namespace tinta::sdl {
@@ -190,16 +191,18 @@ void Host::draw() {
         if (!texture_ || !frame_) return;
     }
     view_ = StageView::fit(w, h, stage_.width(), stage_.height(), align_);
-    for (int y = 0; y < h; ++y) {
-        uint32_t* row = frame_->row(y);
-        bool inStage = y >= view_.offsetY && y < view_.offsetY + view_.height;
-        for (int x = 0; x < w; ++x)
-            row[x] = inStage && x >= view_.offsetX && x < view_.offsetX + view_.width ? kStageBackground : kLetterbox;
-    }
-    // Both trees draw into the stage's rectangle only, so nothing spills into the bars.
+    // The bars beside the stage, then the stage on its background; both trees draw into the
+    // stage's rectangle only, so nothing spills into the bars.
+    auto bar = [&](int x, int y, int bw, int bh) {
+        if (bw > 0 && bh > 0) kernels::fill({frame_->row(y) + x, bw, bh, frame_->stride()}, kLetterbox);
+    };
+    bar(0, 0, w, view_.offsetY);
+    bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
+    bar(0, view_.offsetY, view_.offsetX, view_.height);
+    bar(view_.offsetX + view_.width, view_.offsetY, w - view_.offsetX - view_.width, view_.height);
     SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
     Affine device = Affine::scale(view_.scale, view_.scale);
-    renderer_.draw(stage_.root(), stageView, device);
+    renderer_.drawFrame(stage_.root(), stageView, device, kStageBackground);
     renderer_.draw(overlay_.stage().root(), stageView, device);
     stage_.markDrawn();
     overlay_.stage().markDrawn();
