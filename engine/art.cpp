@@ -65,7 +65,6 @@ Result<ArtPtr> Art::fromSvg(const std::string& svgText, const std::string& nameF
         return Error{nameForErrors + ": the SVG has no size (give it width and height or a viewBox)"};
     }
     std::shared_ptr<Art> art(new Art());
-    art->source_ = nameForErrors;
     art->svg_ = h;
     art->width_ = w;
     art->height_ = h2;
@@ -127,9 +126,7 @@ Result<ArtPtr> Art::load(const std::string& path) {
             }
         }
         cairo_surface_destroy(s);
-        auto art = fromPixels(std::move(pb));
-        std::const_pointer_cast<Art>(art)->source_ = path;
-        return art;
+        return fromPixels(std::move(pb));
     }
     return Error{path + ": unsupported art file (expected .svg or .png)"};
 }

@@ -23,7 +23,6 @@ public:
     double width() const { return width_; }
     double height() const { return height_; }
     bool isVector() const { return svg_ != nullptr; }
-    const std::string& source() const { return source_; }
     // Raster art's pixels (null for vector art).
     const PixelBufferPtr& pixels() const { return pixels_; }
     // Draws the art in art units onto a cairo context (current transform applies).
@@ -36,7 +35,6 @@ public:
 
 private:
     Art() = default;
-    std::string source_;
     double width_ = 0, height_ = 0;
     void* svg_ = nullptr;  // RsvgHandle
     PixelBufferPtr pixels_;

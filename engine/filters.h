@@ -10,7 +10,6 @@ namespace tinta {
 struct ColorMatrixFilter {
     std::array<double, 20> m{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
     bool operator==(const ColorMatrixFilter&) const = default;
-    static ColorMatrixFilter identity() { return {}; }
     bool isIdentity() const { return *this == ColorMatrixFilter{}; }
 };
 

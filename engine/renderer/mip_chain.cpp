@@ -43,11 +43,4 @@ int MipChain::levelsBuilt() const {
     return int(levels_.size());
 }
 
-size_t MipChain::bytes() const {
-    std::lock_guard lock(mutex_);
-    size_t n = 0;
-    for (auto& l : levels_) n += l->byteSize();
-    return n;
-}
-
 }  // namespace tinta

@@ -23,7 +23,6 @@ public:
     // Builds every level down to 1x1 (so later draws do no building).
     void buildAll() { level(maxLevel()); }
     int levelsBuilt() const;
-    size_t bytes() const;
 
 private:
     const PixelBuffer& base_;

@@ -21,9 +21,7 @@ public:
     void insert(const std::string& key, std::shared_ptr<const PixelBuffer> raster, std::shared_ptr<const void> pin = {});
 
     void setMaxBytes(size_t bytes);
-    size_t maxBytes() const { return maxBytes_; }
     size_t bytes() const { return bytes_; }
-    size_t size() const { return map_.size(); }
     void clear();
 
 private:

@@ -401,7 +401,8 @@ struct Renderer::Impl {
         const bool banded = !ctx.cacheLayers && !mask;
         std::optional<PooledSurface> layer;
         SurfaceView fv;
-        if (banded && rx == 0 && ry == 0 && reducedScale(n.filters()) == 1 && !hasNestedLayers(n)) {
+        const int f = reducedScale(n.filters());
+        if (banded && rx == 0 && ry == 0 && f == 1 && !hasNestedLayers(n)) {
             drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                 kernels::fill(band, 0);
                 drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, inner);
@@ -411,7 +412,7 @@ struct Renderer::Impl {
             });
             return;
         }
-        if (int f = reducedScale(n.filters()); f > 1) {
+        if (f > 1) {
             PixelRect lw{floorDiv(work.x0, f) - 1, floorDiv(work.y0, f) - 1, ceilDiv(work.x1, f) + 1,
                          ceilDiv(work.y1, f) + 1};
             PooledSurface low(pool, lw.x1 - lw.x0, lw.y1 - lw.y0);

@@ -1,6 +1,5 @@
 #include "engine/renderer/surface_pool.h"
 
-#include <algorithm>
 #include <new>
 
 namespace tinta {

@@ -42,7 +42,6 @@ public:
     // A block of at least `pixels`; its contents are undefined.
     PixelBlock acquire(size_t pixels);
     void release(PixelBlock block);
-    size_t bytesHeld() const { return held_ * 4; }
     void clear() { free_.clear(), held_ = 0; }
 
 private:

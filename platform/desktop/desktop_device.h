@@ -63,8 +63,6 @@ public:
     device::ImageDecoder& decoder() override { return decoder_; }
     device::AdService& ads() override { return ads_; }
     device::System& system() override { return system_; }
-    HouseAds& houseAds() { return ads_; }
-    FolderGallery& folderGallery() { return gallery_; }
 
 private:
     FolderGallery gallery_;

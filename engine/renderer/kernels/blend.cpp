@@ -130,22 +130,10 @@ template <BlendMode M>
 void compositeLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t opacity) {
     const I op = set16(int(opacity));
     const bool scale = opacity < 255;
-    if constexpr (M == BlendMode::Add) {
-        if (!scale) {
-            int i = 0;
-            for (; i + kPixels <= n; i += kPixels) store(dst + i, adds8(load(src + i), load(dst + i)));
-            for (; i < n; ++i) {
-                uint32_t s = src[i], d = dst[i], r = 0;
-                for (int sh = 0; sh < 32; sh += 8) {
-                    uint32_t v = ((s >> sh) & 255) + ((d >> sh) & 255);
-                    r |= (v > 255 ? 255 : v) << sh;
-                }
-                dst[i] = r;
-            }
-            return;
-        }
-    }
     auto block = [&](I s, I d) {
+        if constexpr (M == BlendMode::Add) {
+            if (!scale) return adds8(s, d);
+        }
         I slo = lo8(s), shi = hi8(s);
         if (scale) {
             slo = div255(mul16(slo, op));

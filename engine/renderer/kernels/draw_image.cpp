@@ -206,10 +206,6 @@ struct OnePixel {
     }
 };
 
-// The left and right taps of kPixels samples, from the rows at `top` and `top + stride`, given
-// each sample's offset from `top`. Each pair is 64 bits; t0 and b0 hold the pairs that lo8 and
-// hi8 of them then spread so that lane k of the 32-bit weights belongs to the same pixel:
-// [0 1 | 4 5] and [2 3 | 6 7] with AVX2, [0 1] and [2 3] with SSE4.1.
 // Two 64-bit pairs side by side.
 inline __m128i pairs(const uint32_t* a, const uint32_t* b) { return _mm_unpacklo_epi64(pair(a), pair(b)); }
 

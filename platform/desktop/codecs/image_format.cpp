@@ -36,15 +36,4 @@ ImageFormat sniffFormat(std::span<const uint8_t> bytes) {
     return ImageFormat::Unknown;
 }
 
-const char* formatName(ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Jpeg: return "JPEG";
-        case ImageFormat::Png: return "PNG";
-        case ImageFormat::Webp: return "WebP";
-        case ImageFormat::Heif: return "HEIF";
-        case ImageFormat::Unknown: break;
-    }
-    return "unknown";
-}
-
 }  // namespace tinta::codecs

@@ -9,6 +9,4 @@ enum class ImageFormat { Unknown, Jpeg, Png, Webp, Heif };
 // Recognises a format from the first bytes of the data alone.
 ImageFormat sniffFormat(std::span<const uint8_t> bytes);
 
-const char* formatName(ImageFormat format);
-
 }  // namespace tinta::codecs

@@ -10,8 +10,7 @@ namespace tinta::codecs {
 // EXIF orientation values 1..8: how the stored rows and columns map to the upright picture.
 // 1 is upright, 2 mirrored, 3 turned 180 degrees, 4 flipped, 5 transposed, 6 needs a quarter
 // turn clockwise, 7 transversed, 8 needs a quarter turn anticlockwise.
-constexpr bool orientationSwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
-
+//
 // The IFD0 Orientation of an EXIF block, given with its "Exif\0\0" header (as JPEG's APP1
 // holds it) or as the bare TIFF structure (as PNG's eXIf and WebP's EXIF chunks do); 1 when
 // there is none or its value is not 1..8.
