@@ -88,7 +88,11 @@ ManualAdjust::ManualAdjust(AppContext& ctx, Node& view) : ctx_(ctx), root_(rootO
 ManualAdjust::~ManualAdjust() = default;
 
 void ManualAdjust::onEnterFrame(Event&) {
-    for (int i = 0; i < 4; ++i) root_.*kValues[i] = sliderValue(sliders_[i]->knob().x());
+    std::array<double, 4> now;
+    for (int i = 0; i < 4; ++i) now[i] = sliderValue(sliders_[i]->knob().x());
+    for (int i = 0; i < 4; ++i) root_.*kValues[i] = now[i];
+    if (now == polled_) return;  // the values, the photo's matrix and the readouts are as they were
+    polled_ = now;
     adjustColors();
     for (int i = 0; i < 4; ++i) {
         if (!readouts_[i]) continue;

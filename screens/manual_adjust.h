@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "common/gallery_flow.h"
@@ -54,6 +55,8 @@ private:
     ColorMatrixFilter mColorMatrix;
     std::array<barraNueva*, 4> sliders_{};
     std::array<TextField*, 4> readouts_{};  // the value beside each slider's name, if the art has one
+    // The values read from the knobs at the last tick: while no knob moves, a tick has nothing to do.
+    std::array<double, 4> polled_{NAN, NAN, NAN, NAN};
     std::unique_ptr<GalleryFlow> flow_;
     std::vector<Connection> connections_;
 };
