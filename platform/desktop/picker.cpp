@@ -187,12 +187,19 @@ void Picker::onScanned(std::vector<ScannedImage> items, bool samples) {
     updateVisibleCells();
 }
 
-void Picker::layoutCells() {
+void Picker::clearCells() {
     for (size_t i = 0; i < cells_.size(); ++i) releaseThumbnail(i);
     for (auto& c : cells_) grid_->removeChild(c.node);
     cells_.clear();
     cellConnections_.clear();
+}
+
+void Picker::layoutCells() {
+    clearCells();
     cells_.resize(items_.size());
+    // Every new cell is shown until the first update sorts them out.
+    keptFirst_ = 0;
+    keptLast_ = int((items_.size() + kColumns - 1) / kColumns) - 1;
     ShapeStyle frame;
     frame.fill = 0xff33343d;
     frame.radius = 12;
@@ -270,7 +277,13 @@ void Picker::updateVisibleCells() {
     int firstRow = int(std::floor((top - contentTop()) / kPitch));
     int lastRow = int(std::floor((bottom - contentTop()) / kPitch));
     int rows = int((cells_.size() + kColumns - 1) / kColumns);
-    for (int r = 0; r < rows; ++r) {
+    // Rows outside both the rows kept last time and those kept now are hidden and released
+    // already: only the two ranges are visited, however long the gallery.
+    int from = std::max(0, std::min(keptFirst_, firstRow - kKeepRows));
+    int to = std::min(rows - 1, std::max(keptLast_, lastRow + kKeepRows));
+    keptFirst_ = firstRow - kKeepRows;
+    keptLast_ = lastRow + kKeepRows;
+    for (int r = from; r <= to; ++r) {
         bool onScreen = r >= firstRow && r <= lastRow;
         bool wanted = r >= firstRow - kLookaheadRows && r <= lastRow + kLookaheadRows;
         bool kept = r >= firstRow - kKeepRows && r <= lastRow + kKeepRows;
@@ -364,11 +377,8 @@ void Picker::close() {
     scanning_ = false;
     if (scan_) scan_->drop();
     scan_.reset();
-    for (size_t i = 0; i < cells_.size(); ++i) releaseThumbnail(i);
-    for (auto& c : cells_) grid_->removeChild(c.node);
-    cells_.clear();
+    clearCells();
     items_.clear();
-    cellConnections_.clear();
     root_->setVisible(false);
     state_.reset();
     done_ = nullptr;

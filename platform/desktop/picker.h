@@ -82,6 +82,7 @@ private:
     void finish(device::PickResult result);
     void onScanned(std::vector<ScannedImage> items, bool samples);
     void layoutCells();
+    void clearCells();
     void showNote(std::string text);
     void updateVisibleCells();
     void requestThumbnail(size_t i);
@@ -110,6 +111,7 @@ private:
     bool pressed_ = false, dragging_ = false;
     double pressY_ = 0, pressScroll_ = 0, lastY_ = 0, velocity_ = 0;
     std::vector<Connection> connections_, cellConnections_;
+    int keptFirst_ = 0, keptLast_ = -1;  // the rows whose thumbnails were kept at the last update
 };
 
 }  // namespace tinta::desktop

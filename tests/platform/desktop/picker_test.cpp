@@ -162,6 +162,29 @@ TEST_F(PickerFixture, ADragScrollsTheGridAndPicksNothing) {
     EXPECT_EQ(results[0].item.path, want);
 }
 
+// A long gallery: rows scrolled far away are hidden and let their thumbnails go, and come
+// back when the grid returns to them.
+TEST_F(PickerFixture, FarRowsLetTheirThumbnailsGoAndGetThemBack) {
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 120; ++i) many.push_back({"photos/chelsea.png", "p" + std::to_string(i) + ".png"});
+    fillGallery(dir.path(), many);
+    open();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return picker.thumbnailShown(0); }));
+    EXPECT_FALSE(picker.cell(119)->visible());
+    for (int pass = 0; pass < 2; ++pass) {
+        picker.scrollBy(1e6);  // to the end
+        EXPECT_TRUE(picker.cell(119)->visible());
+        EXPECT_FALSE(picker.cell(0)->visible());
+        EXPECT_FALSE(picker.thumbnailShown(0)) << "pass " << pass;
+        ASSERT_TRUE(pumpUntil(queue, [&] { return picker.thumbnailShown(119); }));
+        picker.scrollBy(-1e6);  // back to the top
+        EXPECT_TRUE(picker.cell(0)->visible());
+        EXPECT_FALSE(picker.cell(119)->visible());
+        EXPECT_FALSE(picker.thumbnailShown(119)) << "pass " << pass;
+        ASSERT_TRUE(pumpUntil(queue, [&] { return picker.thumbnailShown(0); }));
+    }
+}
+
 TEST_F(PickerFixture, AnEmptyGalleryOffersTheSamplePhotos) {
     auto samples = scanImages(fs::path(testing::assets()) / "samples");
     if (!samples || samples.value().empty()) GTEST_SKIP() << "no sample photos in the assets";
