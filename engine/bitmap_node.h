@@ -16,7 +16,6 @@ public:
     Rect ownBounds() const override {
         return pixels_ ? Rect{0, 0, double(pixels_->width()), double(pixels_->height())} : Rect{};
     }
-    bool hitOwnContent(Point p) const override { return ownBounds().contains(p); }
 
 private:
     PixelBufferPtr pixels_;

@@ -16,8 +16,8 @@ Clip::Clip(std::shared_ptr<const SymbolDef> def, SceneLibrary* library)
     if (!def_) return;
     fromDef_.resize(def_->pool.size());
     scripts_.resize(def_->states.size());
+    // The library finishes the whole new tree itself.
     if (!def_->states.empty()) buildState(1);
-    pendingFinish_.clear();  // the library finishes the whole new tree itself
 }
 
 Clip::~Clip() = default;
@@ -37,8 +37,8 @@ int Clip::stateForLabel(std::string_view label) const {
 }
 
 // Enters state n without running its script or setting anything up: brings the children to
-// what the state lists and returns. New children are appended to `made` for finishing.
-void Clip::buildState(int n) {
+// what the state lists and returns the new ones, for finishing.
+std::vector<Node*> Clip::buildState(int n) {
     const ClipStateDef& st = def_->states[size_t(n - 1)];
     current_ = n;
     WeakNode self = weak();
@@ -54,7 +54,7 @@ void Clip::buildState(int n) {
             auto gone = removeChild(c);
             gone.reset();
         }
-        if (!self) return;
+        if (!self) return {};
     }
     // Entering: shared children stay as they are, the others are made; all are put in the
     // state's order at the bottom, below whatever code added.
@@ -88,18 +88,17 @@ void Clip::buildState(int n) {
                 m = fromDef_[size_t(j)].get();
         c->setMask(m);
     }
-    pendingFinish_ = std::move(made);
+    return made;
 }
 
 bool Clip::gotoAndStop(int n) {
     if (n == current_) return true;
     if (!def_ || n < 1 || n > numStates()) return false;
     WeakNode self = weak();
-    buildState(n);
+    std::vector<Node*> fresh = buildState(n);
     if (!self) return true;
     std::vector<WeakNode> made;
-    for (Node* c : pendingFinish_) made.push_back(c->weak());
-    pendingFinish_.clear();
+    for (Node* c : fresh) made.push_back(c->weak());
     if (library_)
         for (WeakNode& w : made)
             if (Node* c = w.get()) library_->finish(*c);

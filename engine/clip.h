@@ -42,13 +42,12 @@ public:
 
 private:
     friend class SceneLibrary;
-    void buildState(int n);
+    std::vector<Node*> buildState(int n);
     std::shared_ptr<const SymbolDef> def_;
     SceneLibrary* library_;
     int current_ = 0;
     std::vector<WeakNode> fromDef_;  // per pool entry of the definition, the live node if any
     std::vector<std::function<void()>> scripts_;
-    std::vector<Node*> pendingFinish_;  // children made by the last buildState, to set up
     bool started_ = false;              // state 1's first entry has been finished
     void runScript(int n);
 };

@@ -33,7 +33,6 @@ public:
         contentChanged();
     }
     Rect ownBounds() const override { return {0, 0, w_, h_}; }
-    bool hitOwnContent(Point p) const override { return ownBounds().contains(p); }
 
 private:
     double w_ = 0, h_ = 0;

@@ -67,6 +67,12 @@ Node* Stage::hitTest(Point p) const {
     return const_cast<Node*>(pick(*root_, toChild(*root_, p), p));
 }
 
+// Pointer and gesture events over nothing go to the stage itself.
+Node* Stage::targetAt(Point p) const {
+    Node* hit = hitTest(p);
+    return hit ? hit : root_.get();
+}
+
 void Stage::dispatch(Event& e, Node* target) {
     e.target = target;
     // The path is fixed before any handler runs; handlers may destroy parts of it.
@@ -121,14 +127,12 @@ void Stage::applyDrag() {
 void Stage::pointerDown(Point p) {
     pointer_ = p;
     pointerDown_ = true;
-    Node* target = hitTest(p);
-    if (!target) target = root_.get();
+    Node* target = targetAt(p);
     pressTarget_ = target->weak();
     // A touch can land far from the last move.
     updatePointerOver(target);
     if (!pressTarget_) {
-        target = hitTest(p);
-        if (!target) target = root_.get();
+        target = targetAt(p);
         pressTarget_ = target->weak();
     }
     Event e;
@@ -141,8 +145,7 @@ void Stage::pointerMove(Point p) {
     pointer_ = p;
     // The dragged node follows first, so the hit test sees it under the pointer.
     applyDrag();
-    Node* target = hitTest(p);
-    if (!target) target = root_.get();
+    Node* target = targetAt(p);
     WeakNode keep = target->weak();
     Event e;
     e.type = EventType::Move;
@@ -151,8 +154,7 @@ void Stage::pointerMove(Point p) {
     // Then the nodes that the pointer has left hear of it.
     Node* now = keep.get();
     if (!now) {
-        now = hitTest(pointer_);
-        if (!now) now = root_.get();
+        now = targetAt(pointer_);
     }
     updatePointerOver(now);
 }
@@ -161,8 +163,7 @@ void Stage::pointerUp(Point p) {
     pointer_ = p;
     applyDrag();
     pointerDown_ = false;
-    Node* target = hitTest(p);
-    if (!target) target = root_.get();
+    Node* target = targetAt(p);
     WeakNode hit = target->weak();
     WeakNode pressed = pressTarget_;
     pressTarget_ = WeakNode();
@@ -180,8 +181,7 @@ void Stage::pointerUp(Point p) {
 }
 
 void Stage::zoomGesture(Point centre, double scaleX, double scaleY, GesturePhase phase) {
-    Node* target = hitTest(centre);
-    if (!target) target = root_.get();
+    Node* target = targetAt(centre);
     Event e;
     e.type = EventType::Zoom;
     e.stagePoint = centre;
@@ -192,8 +192,7 @@ void Stage::zoomGesture(Point centre, double scaleX, double scaleY, GesturePhase
 }
 
 void Stage::rotateGesture(Point centre, double degrees, GesturePhase phase) {
-    Node* target = hitTest(centre);
-    if (!target) target = root_.get();
+    Node* target = targetAt(centre);
     Event e;
     e.type = EventType::Rotate;
     e.stagePoint = centre;

@@ -51,6 +51,7 @@ public:
     void markDrawn();
 
 private:
+    Node* targetAt(Point p) const;
     void dispatch(Event& e, Node* target);
     void updatePointerOver(Node* hit);
     void applyDrag();

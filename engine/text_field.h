@@ -41,7 +41,6 @@ public:
         contentChanged();
     }
     Rect ownBounds() const override { return {0, 0, w_, h_}; }
-    bool hitOwnContent(Point p) const override { return ownBounds().contains(p); }
 
 private:
     std::string text_;

@@ -279,13 +279,13 @@ struct Loader {
             const json& kids = list(j["children"], where + ".children");
             for (size_t i = 0; i < kids.size(); ++i)
                 d.children.push_back(node(kids[i], file, path + ".children[" + std::to_string(i) + "]", false));
-            checkSiblings(d.children, where + ".children");
+            checkSiblings(d.children);
         }
         return d;
     }
 
     // Names are unique among siblings and masks name a sibling.
-    static void checkSiblings(const std::vector<const NodeDef*>& kids, const std::string& where) {
+    static void checkSiblings(const std::vector<const NodeDef*>& kids) {
         std::set<std::string_view> names;
         for (const NodeDef* k : kids) {
             if (k->name.empty()) continue;
@@ -308,12 +308,11 @@ struct Loader {
                 at = next == maskOf.end() ? std::string_view() : next->second;
             }
         }
-        (void)where;
     }
-    static void checkSiblings(const std::vector<NodeDef>& kids, const std::string& where) {
+    static void checkSiblings(const std::vector<NodeDef>& kids) {
         std::vector<const NodeDef*> ptrs;
         for (auto& k : kids) ptrs.push_back(&k);
-        checkSiblings(ptrs, where);
+        checkSiblings(ptrs);
     }
 
     std::shared_ptr<SymbolDef> symbol(const std::string& name, const json& j, const std::string& file) {
@@ -378,7 +377,7 @@ struct Loader {
         for (size_t i = 0; i < s->states.size(); ++i) {
             std::vector<const NodeDef*> listed;
             for (int index : s->states[i].children) listed.push_back(&s->pool[size_t(index)]);
-            checkSiblings(listed, where + ".states[" + std::to_string(i) + "]");
+            checkSiblings(listed);
         }
         return s;
     }
