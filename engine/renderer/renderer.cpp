@@ -115,6 +115,15 @@ bool hasNestedLayers(const Node& n) {
 // Rows per band of a layer that is drawn once and not kept (see drawLayered).
 constexpr int kBandRows = 64;
 
+// One filter over a layer drawn at 1/`reduction` of the size (blur widths shrink with it). The
+// kernels themselves pass over what changes nothing: identity matrices, blurs under two taps.
+void applyFilter(SurfaceView s, const Filter& filter, int reduction = 1) {
+    if (auto* cm = std::get_if<ColorMatrixFilter>(&filter))
+        kernels::colorMatrix(s, *cm);
+    else if (auto* b = std::get_if<BlurFilter>(&filter))
+        kernels::boxBlur(s, b->blurX / reduction, b->blurY / reduction, b->quality);
+}
+
 bool sameLinear(const Affine& a, const Affine& b) { return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d; }
 
 // The finished layer of a node with filters, blend, alpha or mask: filtered, alpha applied and
@@ -406,9 +415,7 @@ struct Renderer::Impl {
             drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                 kernels::fill(band, 0);
                 drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, inner);
-                for (const Filter& filter : n.filters())
-                    if (auto* cm = std::get_if<ColorMatrixFilter>(&filter); cm && !cm->isIdentity())
-                        kernels::colorMatrix(band, *cm);
+                for (const Filter& filter : n.filters()) applyFilter(band, filter);
             });
             return;
         }
@@ -421,13 +428,7 @@ struct Renderer::Impl {
             kernels::fill(lv, 0);
             Affine toLow = Affine::translate(-lw.x0, -lw.y0) * Affine::scale(1.0 / f, 1.0 / f) * device;
             drawContent(n, lv, wholeOf(lv), toLow, inner);
-            for (const Filter& filter : n.filters()) {
-                if (auto* cm = std::get_if<ColorMatrixFilter>(&filter)) {
-                    if (!cm->isIdentity()) kernels::colorMatrix(lv, *cm);
-                } else if (auto* b = std::get_if<BlurFilter>(&filter)) {
-                    if (b->quality > 0) kernels::boxBlur(lv, b->blurX / f, b->blurY / f, b->quality);
-                }
-            }
+            for (const Filter& filter : n.filters()) applyFilter(lv, filter, f);
             if (banded) {
                 drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                     kernels::upsample(lv, band, f, at.x0 - lw.x0 * f, at.y0 - lw.y0 * f);
@@ -458,16 +459,8 @@ struct Renderer::Impl {
                                                kernels::blurReach(b->blurY, b->quality)),
                                           wholeOf(lv));
             }
-            for (size_t i = 0; i < filters.size(); ++i) {
-                if (isEmpty(needed[i])) continue;
-                SurfaceView part = sub(lv, needed[i]);
-                if (auto* cm = std::get_if<ColorMatrixFilter>(&filters[i])) {
-                    if (!cm->isIdentity()) kernels::colorMatrix(part, *cm);
-                } else if (auto* b = std::get_if<BlurFilter>(&filters[i])) {
-                    if (b->quality > 0 && (b->blurX > 1 || b->blurY > 1))
-                        kernels::boxBlur(part, b->blurX, b->blurY, b->quality);
-                }
-            }
+            for (size_t i = 0; i < filters.size(); ++i)
+                if (!isEmpty(needed[i])) applyFilter(sub(lv, needed[i]), filters[i]);
             fv = sub(lv, shifted(finished, -work.x0, -work.y0));
         }
         if (bakedAlpha != 1.0) kernels::multiplyAlpha(fv, bakedAlpha);
