@@ -59,10 +59,7 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
             result.path = written.value();
         }
         image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
-        queue.post([&overlay, state, done = std::move(done), result = std::move(result)] {
-            overlay.endBusy();
-            if (state->live() && done) done(result);
-        });
+        deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
     return std::make_unique<RequestHandle>(state);
 }
@@ -80,10 +77,7 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
             else
                 result.error = decoded.error().message;
         }
-        queue.post([&overlay, state, done = std::move(done), result = std::move(result)] {
-            overlay.endBusy();
-            if (state->live() && done) done(result);
-        });
+        deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
     return std::make_unique<RequestHandle>(state);
 }

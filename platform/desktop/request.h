@@ -37,10 +37,14 @@ private:
     std::function<void()> onDrop_;
 };
 
-// Posts `done(result)` to the app thread, where it runs only if the request is still live.
+// Posts `done(result)` to the app thread, where it runs only if the request is still live;
+// `arrived` runs there first either way (the device's own bookkeeping, such as its spinner).
 template <class R>
-void deliver(AppQueue& queue, RequestStatePtr state, std::function<void(const R&)> done, R result) {
-    queue.post([state = std::move(state), done = std::move(done), result = std::move(result)] {
+void deliver(AppQueue& queue, RequestStatePtr state, std::function<void(const R&)> done, R result,
+             std::function<void()> arrived = {}) {
+    queue.post([state = std::move(state), done = std::move(done), result = std::move(result),
+                arrived = std::move(arrived)] {
+        if (arrived) arrived();
         if (state->live() && done) done(result);
     });
 }
