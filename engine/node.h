@@ -173,6 +173,9 @@ public:
     uint64_t subtreeVersion() const { return subtreeVersion_; }
     uint64_t transformVersion() const { return transformVersion_; }
     mutable std::unique_ptr<NodeRenderCache> renderCache;
+    // The raster the renderer last drew the node's own art, text or shape with; it lives as long
+    // as the node shows it.
+    mutable std::shared_ptr<const void> heldRaster;
 
 protected:
     // Own content changed (pixels, text, art): the node must be redrawn.

@@ -18,18 +18,14 @@
 #include "platform/testing/harness.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
+#include "tests/quality/quality_support.h"
 
 namespace {
 
 using namespace tinta;
 using Clock = std::chrono::steady_clock;
 
-double residentMB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using tinta::testing::quality::residentMB;
 
 // A 4000x3000 photo with detail everywhere (so no codec or kernel takes a shortcut), written
 // once as a JPEG for the picker.

@@ -1,48 +1,34 @@
 #include "engine/renderer/raster_cache.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tinta {
 
-std::shared_ptr<const PixelBuffer> RasterCache::find(const std::string& key) {
+std::shared_ptr<const HeldRaster> RasterCache::find(const std::string& key) {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
-    lru_.splice(lru_.begin(), lru_, it->second);
-    return it->second->raster;
+    auto held = it->second.lock();
+    if (!held) map_.erase(it);
+    return held;
 }
 
-void RasterCache::insert(const std::string& key, std::shared_ptr<const PixelBuffer> raster,
-                         std::shared_ptr<const void> pin) {
-    if (!raster) return;
-    auto it = map_.find(key);
-    if (it != map_.end()) {
-        bytes_ -= it->second->raster->byteSize();
-        lru_.erase(it->second);
-        map_.erase(it);
-    }
-    bytes_ += raster->byteSize();
-    lru_.push_front(Entry{key, std::move(raster), std::move(pin)});
-    map_.emplace(key, lru_.begin());
-    trim();
+void RasterCache::insert(const std::string& key, const std::shared_ptr<const HeldRaster>& held) {
+    if (!held || !held->raster) return;
+    map_[key] = held;
+    if (map_.size() >= sweepAt_) sweep();
 }
 
-void RasterCache::setMaxBytes(size_t bytes) {
-    maxBytes_ = bytes;
-    trim();
+size_t RasterCache::bytes() const {
+    size_t n = 0;
+    for (auto& [key, weak] : map_)
+        if (auto held = weak.lock()) n += held->raster->byteSize();
+    return n;
 }
 
-void RasterCache::clear() {
-    lru_.clear();
-    map_.clear();
-    bytes_ = 0;
-}
-
-void RasterCache::trim() {
-    // The newest entry stays even when it alone is over the cap: it is being drawn.
-    while (bytes_ > maxBytes_ && lru_.size() > 1) {
-        Entry& e = lru_.back();
-        bytes_ -= e.raster->byteSize();
-        map_.erase(e.key);
-        lru_.pop_back();
-    }
+void RasterCache::sweep() {
+    for (auto it = map_.begin(); it != map_.end();) it = it->second.expired() ? map_.erase(it) : std::next(it);
+    sweepAt_ = std::max<size_t>(64, map_.size() * 2);
 }
 
 }  // namespace tinta

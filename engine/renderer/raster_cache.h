@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,31 +8,30 @@
 
 namespace tinta {
 
-// Rasters of vector art, text and shapes at a device scale, least recently used first out
-// once their bytes pass the cap. A key names the content by value (the art's address is
-// kept alive by `pin`, so it cannot be reused by other art while the entry lives).
+// A raster of vector art, text or a shape at a device scale, with what its key names by
+// address (the art), kept alive as long as the raster is.
+struct HeldRaster {
+    std::shared_ptr<const PixelBuffer> raster;
+    std::shared_ptr<const void> pin;
+};
+
+// Rasters by key, shared by every node that draws the same content at the same scale. The
+// nodes hold their rasters; the cache only finds them, so a raster goes with the last node
+// that drew it (leaving a screen gives back its rasters).
 class RasterCache {
 public:
-    explicit RasterCache(size_t maxBytes = size_t(64) << 20) : maxBytes_(maxBytes) {}
+    // Null when no live raster has the key.
+    std::shared_ptr<const HeldRaster> find(const std::string& key);
+    void insert(const std::string& key, const std::shared_ptr<const HeldRaster>& held);
 
-    // Null when absent; a hit becomes the most recently used.
-    std::shared_ptr<const PixelBuffer> find(const std::string& key);
-    void insert(const std::string& key, std::shared_ptr<const PixelBuffer> raster, std::shared_ptr<const void> pin = {});
-
-    void setMaxBytes(size_t bytes);
-    size_t bytes() const { return bytes_; }
-    void clear();
+    // The bytes of the rasters alive now.
+    size_t bytes() const;
+    void clear() { map_.clear(); }
 
 private:
-    struct Entry {
-        std::string key;
-        std::shared_ptr<const PixelBuffer> raster;
-        std::shared_ptr<const void> pin;
-    };
-    void trim();
-    std::list<Entry> lru_;  // front: most recently used
-    std::unordered_map<std::string, std::list<Entry>::iterator> map_;
-    size_t bytes_ = 0, maxBytes_;
+    void sweep();
+    std::unordered_map<std::string, std::weak_ptr<const HeldRaster>> map_;
+    size_t sweepAt_ = 64;  // entries at which the ones whose rasters are gone are dropped
 };
 
 }  // namespace tinta

@@ -155,6 +155,9 @@ struct Renderer::Impl {
         bool cacheLayers = true;
         // Inside a layer that is kept, a photo's pixels are kept with it already.
         bool keepBitmaps = true;
+        // A drawing beside the screen's (layer caching off) keeps its rasters here while it
+        // lasts, so that nodes showing the same content share them.
+        std::vector<std::shared_ptr<const HeldRaster>>* oneOff = nullptr;
     };
 
     // A large bitmap shown much smaller (a photo fitted to its box) is sampled from its mip
@@ -211,10 +214,10 @@ struct Renderer::Impl {
                 if (auto& px = static_cast<const BitmapNode&>(n).pixels()) drawBitmap(*px, t, clip, device);
                 break;
             case Node::Kind::Picture:
-                if (auto& art = static_cast<const PictureNode&>(n).art()) drawArt(art, t, clip, device);
+                if (auto& art = static_cast<const PictureNode&>(n).art()) drawArt(n, art, t, clip, device, ctx);
                 break;
-            case Node::Kind::Text: drawText(static_cast<const TextField&>(n), t, clip, device); break;
-            case Node::Kind::Shape: drawShape(static_cast<const ShapeNode&>(n), t, clip, device); break;
+            case Node::Kind::Text: drawText(static_cast<const TextField&>(n), t, clip, device, ctx); break;
+            case Node::Kind::Shape: drawShape(static_cast<const ShapeNode&>(n), t, clip, device, ctx); break;
             default: break;
         }
         for (const auto& c : n.children()) {
@@ -260,46 +263,48 @@ struct Renderer::Impl {
         ++stats.bitmapsDrawn;
     }
 
-    void drawArt(const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device) {
+    void drawArt(const Node& n, const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         if (!art->isVector()) {
             if (auto& px = art->pixels()) drawBitmap(*px, t, clip, device);
             return;
         }
         char key[48];
         std::snprintf(key, sizeof key, "A|%p", static_cast<const void*>(art.get()));
-        drawRaster(key, art->width(), art->height(), t, clip, device,
+        drawRaster(n, key, art->width(), art->height(), t, clip, device, ctx,
                    [&](double sx, double sy, int pw, int ph) { return rasteriseArt(*art, sx, sy, pw, ph); }, art);
     }
 
-    void drawText(const TextField& f, SurfaceView t, PixelRect clip, const Affine& device) {
+    void drawText(const TextField& f, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         if (f.text().empty() || alphaOf(f.style().color) == 0) return;
         const TextStyle& s = f.style();
         char head[160];
         std::snprintf(head, sizeof head, "T|%s|%.9g|%d|%08x|%d|%.9g|%.9g|", s.family.c_str(), s.size, int(s.bold),
                       s.color, int(s.align), f.boxWidth(), f.boxHeight());
-        drawRaster(head + f.text(), f.boxWidth(), f.boxHeight(), t, clip, device,
+        drawRaster(f, head + f.text(), f.boxWidth(), f.boxHeight(), t, clip, device, ctx,
                    [&](double sx, double sy, int pw, int ph) {
                        return rasteriseText(f.text(), s, f.boxWidth(), f.boxHeight(), sx, sy, pw, ph);
                    });
     }
 
-    void drawShape(const ShapeNode& n, SurfaceView t, PixelRect clip, const Affine& device) {
+    void drawShape(const ShapeNode& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         const ShapeStyle& s = n.style();
         char key[200];
         std::snprintf(key, sizeof key, "S|%08x|%08x|%d|%08x|%.9g|%.9g|%.9g|%.9g", s.fill, s.fillBottom,
                       int(s.gradient), s.stroke, s.strokeWidth, s.radius, n.shapeWidth(), n.shapeHeight());
-        drawRaster(key, n.shapeWidth(), n.shapeHeight(), t, clip, device,
+        drawRaster(n, key, n.shapeWidth(), n.shapeHeight(), t, clip, device, ctx,
                    [&](double sx, double sy, int pw, int ph) {
                        return rasteriseShape(s, n.shapeWidth(), n.shapeHeight(), sx, sy, pw, ph);
                    });
     }
 
-    // Rasterises `w` x `h` units at the device scale (cached), then draws the raster with what
-    // remains of the transform. Axis-aligned content is rasterised at its exact scale and put
-    // down on whole pixels, so it stays crisp; rotated content at a scale bucket of 2^(1/4).
+    // Rasterises `w` x `h` units at the device scale (shared by key), then draws the raster with
+    // what remains of the transform. Axis-aligned content is rasterised at its exact scale and put
+    // down on whole pixels, so it stays crisp; rotated content at a scale bucket of 2^(1/4). On
+    // screen the node holds its raster until it draws another or goes; a drawing beside the
+    // screen keeps its rasters only while it lasts.
     template <class Make>
-    void drawRaster(const std::string& key, double w, double h, SurfaceView t, PixelRect clip, const Affine& device,
-                    Make&& make, std::shared_ptr<const void> pin = {}) {
+    void drawRaster(const Node& n, const std::string& key, double w, double h, SurfaceView t, PixelRect clip,
+                    const Affine& device, const Ctx& ctx, Make&& make, std::shared_ptr<const void> pin = {}) {
         if (!(w > 0) || !(h > 0) || device.determinant() == 0) return;
         double sx, sy;
         bool aligned = device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0;
@@ -321,21 +326,26 @@ struct Renderer::Impl {
         char scale[64];
         std::snprintf(scale, sizeof scale, "@%a,%a", sx, sy);
         std::string fullKey = key + scale;
-        auto raster = rasters.find(fullKey);
-        if (!raster) {
+        auto held = rasters.find(fullKey);
+        if (!held) {
             auto made = make(sx, sy, pw, ph);
             if (!made) return;
             ++stats.rasterised;
-            raster = made;
-            rasters.insert(fullKey, raster, std::move(pin));
+            held = std::make_shared<const HeldRaster>(HeldRaster{std::move(made), std::move(pin)});
+            rasters.insert(fullKey, held);
         }
+        if (ctx.cacheLayers)
+            n.heldRaster = held;
+        else if (ctx.oneOff)
+            ctx.oneOff->push_back(held);
+        const PixelBuffer& raster = *held->raster;
         Affine m = device * Affine::scale(1 / sx, 1 / sy);
         if (aligned) {
             m.a = m.d = 1;
             m.tx = std::round(m.tx);
             m.ty = std::round(m.ty);
         }
-        drawBitmap(*raster, t, clip, m);
+        drawBitmap(raster, t, clip, m);
     }
 
     // ---- layers
@@ -505,6 +515,8 @@ void Renderer::draw(const Node& node, SurfaceView target, const Affine& device) 
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
     Impl::Ctx ctx;
     ctx.cacheLayers = impl_->layerCaching;
+    std::vector<std::shared_ptr<const HeldRaster>> oneOff;
+    if (!ctx.cacheLayers) ctx.oneOff = &oneOff;
     impl_->drawNode(node, target, wholeOf(target), device, ctx);
 }
 
@@ -521,6 +533,8 @@ std::shared_ptr<PixelBuffer> Renderer::renderToBitmap(const Node& node, int widt
     // A saved image is drawn at its own scale, in full: no layer is taken from the screen's cache.
     Impl::Ctx ctx;
     ctx.cacheLayers = false;
+    std::vector<std::shared_ptr<const HeldRaster>> oneOff;
+    ctx.oneOff = &oneOff;
     impl_->drawNodeAt(node, v, wholeOf(v), Affine{}, ctx);
     return out;
 }
@@ -529,7 +543,6 @@ void Renderer::setLayerCaching(bool on) { impl_->layerCaching = on; }
 bool Renderer::layerCaching() const { return impl_->layerCaching; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 void Renderer::resetStats() { impl_->stats = {}; }
-void Renderer::setRasterCacheLimit(size_t bytes) { impl_->rasters.setMaxBytes(bytes); }
 size_t Renderer::rasterCacheBytes() const { return impl_->rasters.bytes(); }
 void Renderer::trimCaches() {
     impl_->rasters.clear();

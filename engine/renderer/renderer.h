@@ -44,10 +44,11 @@ public:
 
     const RenderStats& stats() const;
     void resetStats();
-    // Memory cap of the cache of rasterised art, text and shapes (least recently used go first).
-    void setRasterCacheLimit(size_t bytes);
+    // The bytes of the rasters of art, text and shapes alive now: each stays as long as a node
+    // that drew it does.
     size_t rasterCacheBytes() const;
-    // Drops the rasters and the pooled layer memory (cached layers stay with their nodes).
+    // Forgets the shared rasters (nodes keep theirs) and drops the pooled layer memory (cached
+    // layers stay with their nodes).
     void trimCaches();
 
 private:

@@ -225,6 +225,37 @@ TEST(Text, ChangedTextIsRasterisedAgain) {
     EXPECT_GT(test::maxDiff(*out, *second), 100);
 }
 
+// Nodes that show the same text at the same scale share one raster; it goes with the last of
+// them, so leaving a screen gives its rasters back. A drawing beside the screen keeps none.
+TEST(Text, ARasterIsSharedAndGoesWithTheLastNodeThatShowsIt) {
+    Node root;
+    Node* group = root.addChild(std::make_unique<Node>());
+    for (int i = 0; i < 3; ++i) {
+        auto* t = group->add(std::make_unique<TextField>());
+        t->setText("same");
+        t->setY(i * 30);
+    }
+    Renderer r;
+    auto out = PixelBuffer::filled(120, 100, 0);
+    r.draw(root, viewOf(*out), {});
+    EXPECT_EQ(r.stats().rasterised, 1u);
+    const size_t held = r.rasterCacheBytes();
+    EXPECT_GT(held, 0u);
+    r.renderToBitmap(root, 50, 50);  // at the same scale: shared, and nothing more is kept
+    EXPECT_EQ(r.stats().rasterised, 1u);
+    EXPECT_EQ(r.rasterCacheBytes(), held);
+    group->removeChildAt(0);
+    group->removeChildAt(0);
+    EXPECT_EQ(r.rasterCacheBytes(), held) << "one node still shows it";
+    root.removeAllChildren();
+    EXPECT_EQ(r.rasterCacheBytes(), 0u);
+    auto* saved = root.add(std::make_unique<TextField>());
+    saved->setText("saved");
+    r.renderToBitmap(*saved, 50, 50);
+    EXPECT_EQ(r.stats().rasterised, 2u);
+    EXPECT_EQ(r.rasterCacheBytes(), 0u);
+}
+
 TEST(Shape, FillGradientAndStrokeInsideTheRectangle) {
     Node root;
     auto* s = root.add(std::make_unique<ShapeNode>());
