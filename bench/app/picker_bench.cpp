@@ -14,6 +14,7 @@
 #include "platform/desktop/gallery_folder.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/thumbnail.h"
+#include "tests/fixtures.h"
 
 namespace fs = std::filesystem;
 using namespace tinta;
@@ -32,7 +33,7 @@ struct Gallery {
     explicit Gallery(int count) {
         std::string t = (fs::temp_directory_path() / "tinta-picker-bench-XXXXXX").string();
         dir = ::mkdtemp(t.data());
-        auto src = codecs::decodeImageFile(env("TINTA_FIXTURES", TINTA_FIXTURE_DIR_DEFAULT) + "/photos/after-the-rain.jpg");
+        auto src = codecs::decodeImageFile(tinta::testing::fixture("photos/after-the-rain.jpg"));
         if (!src) throw std::runtime_error(src.error().message);
         const PixelBuffer& s = *src.value();
         auto big = PixelBuffer::create(4000, 3000);

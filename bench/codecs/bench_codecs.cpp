@@ -15,15 +15,13 @@
 
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
+#include "tests/fixtures.h"
 
 namespace {
 
 using tinta::PixelBuffer;
 
-std::string fixture(const std::string& relative) {
-    const char* root = std::getenv("TINTA_FIXTURES");
-    return std::string(root && *root ? root : TINTA_FIXTURE_DIR_DEFAULT) + "/" + relative;
-}
+using tinta::testing::fixture;
 
 // A photo scaled bilinearly to 4000x3000 and saved the way cameras do: quality 90, 4:2:0.
 std::vector<uint8_t> makeTwelveMegapixelJpeg() {

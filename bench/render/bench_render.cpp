@@ -24,6 +24,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
 #include "tests/engine/renderer/renderer_test_support.h"
+#include "tests/fixtures.h"
 
 namespace tinta {
 namespace {
@@ -47,8 +48,7 @@ std::vector<unsigned char> readFile(const std::string& path) {
 // Without the fixture, a synthetic picture of edges and fine texture.
 std::shared_ptr<const PixelBuffer> makePhoto() {
     auto photo = PixelBuffer::create(kPhotoW, kPhotoH);
-    const char* dir = std::getenv("TINTA_FIXTURES");
-    std::string path = std::string(dir ? dir : TINTA_FIXTURE_DIR) + "/photos/after-the-rain.jpg";
+    std::string path = testing::fixture("photos/after-the-rain.jpg");
     std::vector<unsigned char> jpeg = readFile(path);
     bool decoded = false;
     if (!jpeg.empty()) {

@@ -10,15 +10,10 @@
 #include "platform/testing/harness.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
+#include "tests/fixtures.h"
 
 namespace tinta::testing {
 
-// TINTA_FIXTURES, else the shared fixtures beside the checkout whose assets are in use.
-inline std::string fixture(const std::string& relative) {
-    if (const char* dir = std::getenv("TINTA_FIXTURES")) return std::string(dir) + "/" + relative;
-    const char* assets = std::getenv("TINTA_ASSETS");
-    return std::string(assets ? assets : "assets") + "/../../shared/fixtures/" + relative;
-}
 
 // The photos the tests load, with their shapes.
 inline const std::string kPortrait = "photos/Wine_by_Jakkub_Mede.jpg";  // higher than wide

@@ -10,6 +10,7 @@
 #include "engine/scene/library.h"
 #include "platform/desktop/codecs/decode.h"
 #include "screens/color_effects.h"
+#include "tests/fixtures.h"
 
 // The 74 presets on real photos, through the scalar reference kernels: every thumbnail has a
 // preset, no two look alike, and none wrecks a photo.
@@ -149,7 +150,7 @@ struct Photo {
 class PresetsOnAPhoto : public ColorEffectPresets, public ::testing::WithParamInterface<Photo> {};
 
 TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
-    Image photo = smallPhoto(envOr("TINTA_FIXTURES", TINTA_FIXTURE_DIR_DEFAULT) + std::string("/") + GetParam().path, 360);
+    Image photo = smallPhoto(testing::fixture(GetParam().path), 360);
     ASSERT_NE(photo, nullptr);
     const double baseLuma = meanLuma(*photo);
 

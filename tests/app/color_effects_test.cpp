@@ -17,16 +17,14 @@
 #include "platform/testing/harness.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
+#include "tests/fixtures.h"
 
 namespace tinta::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixture(const std::string& rel) {
-    const char* root = std::getenv("TINTA_FIXTURES");
-    return std::string(root && *root ? root : TINTA_FIXTURE_DIR_DEFAULT) + "/" + rel;
-}
+using testing::fixture;
 
 // Photos of given sizes, written once per run as JPEGs: a colourful pattern, so filters show.
 std::string photoOfSize(int w, int h) {

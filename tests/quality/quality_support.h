@@ -15,6 +15,7 @@
 #include "screens/color_effects.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
+#include "tests/fixtures.h"
 
 // What the long-running tests share: the screens as the user meets them, the fixture photos,
 // and walks over the display tree.
@@ -33,10 +34,7 @@ inline constexpr bool kAddressSanitizer = true;
 inline constexpr bool kAddressSanitizer = false;
 #endif
 
-inline std::string fixture(const std::string& relative) {
-    const char* dir = std::getenv("TINTA_FIXTURES");
-    return std::string(dir && *dir ? dir : TINTA_FIXTURE_DIR_DEFAULT) + "/" + relative;
-}
+using tinta::testing::fixture;
 
 // A whole number from the environment, or the default when unset or unreadable.
 inline long long envNumber(const char* name, long long fallback) {

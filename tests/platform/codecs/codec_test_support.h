@@ -13,6 +13,7 @@
 
 #include "engine/pixel_buffer.h"
 #include "platform/desktop/codecs/decode.h"
+#include "tests/fixtures.h"
 
 namespace tinta::codecs::testing {
 
@@ -28,10 +29,7 @@ inline std::vector<uint8_t> takePng(spng_ctx* enc) {
     return bytes;
 }
 
-inline std::string fixture(const std::string& relative) {
-    const char* root = std::getenv("TINTA_FIXTURES");
-    return std::string(root && *root ? root : TINTA_FIXTURE_DIR_DEFAULT) + "/" + relative;
-}
+using tinta::testing::fixture;
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/app_queue.h"
 #include "platform/device.h"
+#include "tests/fixtures.h"
 
 namespace tinta::desktop::testing {
 
@@ -34,8 +35,7 @@ inline void settle(AppQueue& queue) {
 }
 
 inline fs::path fixtures() {
-    const char* f = std::getenv("TINTA_FIXTURES");
-    return f && *f ? fs::path(f) : fs::path(TINTA_FIXTURE_DIR_DEFAULT);
+    return fs::path(tinta::testing::fixturesDir());
 }
 
 inline std::string assets() {
