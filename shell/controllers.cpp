@@ -1,6 +1,7 @@
 #include "shell/controllers.h"
 
 #include "screens/barra_nueva.h"
+#include "screens/preset_clips.h"
 #include "shell/app_root.h"
 
 namespace tinta::app {
@@ -19,6 +20,8 @@ const std::vector<SymbolController>& symbolControllers() {
     static const std::vector<SymbolController> table = {
         {"barraNueva", plain<barraNueva>},
         {"placeholderBack", withContext<PlaceholderBack>},
+        {"NUEVOFM", withContext<NUEVOFM>},
+        {"MC_CENTRADO_PENCILSKETCH2", withContext<MC_CENTRADO_PENCILSKETCH2>},
     };
     return table;
 }
