@@ -56,6 +56,8 @@ public:
     // The manual-adjust values that live across visits.
     const AdjustValues& adjustValues() const { return ctx_.adjust; }
     int keyEventsHandled() const { return keyEvents_; }
+    // The context every controller is given, for test fixtures that build screens of their own.
+    AppContext& context() const { return ctx_; }
 
 private:
     void mainMenuSetup();

@@ -3,6 +3,8 @@
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
 #include "screens/manual_adjust.h"
+#include "screens/preset_clips.h"
+#include "screens/special_effects.h"
 
 namespace tinta::app {
 
@@ -13,9 +15,12 @@ const std::vector<ControllerEntry>& controllerTable() {
         // The screens AppRoot hosts, by the label of their state.
         {By::State, "ajustemanual", make<ManualAdjust>},
         {By::State, "coloreffect", make<ColorEffects>},
+        {By::State, "specialEffect", make<SpecialEffects>},
         // Controls, clips, slots and screen objects, by symbol.
         {By::Symbol, "barraNueva", make<barraNueva>},
         {By::Symbol, "placeholderBack", make<PlaceholderBack>},
+        {By::Symbol, "NUEVOFM", make<NUEVOFM>},
+        {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
     };
     return table;
 }

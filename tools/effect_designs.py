@@ -50,11 +50,11 @@ def instant(cv, surface, colours, prints, pinned=False, taped=False, caption=Non
         win = turned(rect_pts(cx - hw / 2, top + w * 0.06, hw, hw * 0.82), cx, cy, deg)
         holes.append(poly_d(win))
         cards.append((card, win, cx, cy, w, ch, deg, top))
-    base = [backdrop(cv, surface, colours)]
-    for card, win, *_ in cards:
-        base.append(drop_shadow(poly_d(card), 7, 12, 0.18, 22))
-        base.append(path(poly_d(card), cv.linear([(0, "#fdfdfb"), (1, "#eeece6")], 0, 0, 0, H)))
-    cv.add(masked(cv, base, holes))
+    # Each card lies over the ones before it, its own window cut out of it alone.
+    cv.add(masked(cv, [backdrop(cv, surface, colours)], holes))
+    for (card, *_), hole in zip(cards, holes):
+        cv.add(masked(cv, [drop_shadow(poly_d(card), 7, 12, 0.18, 22),
+                           path(poly_d(card), cv.linear([(0, "#fdfdfb"), (1, "#eeece6")], 0, 0, 0, H))], [hole]))
     for card, win, cx, cy, w, ch, deg, top in cards:
         cv.add(inner_shadow(poly_d(win), 0.22, 8))
         if pinned:

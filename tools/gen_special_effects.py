@@ -282,8 +282,19 @@ def screen():
     return {"kind": "container", "children": children}
 
 
+def effects_table():
+    """The effects in strip order: the thumbnail's picture holder and tap target, the clip
+    state the tap shows, and the pro button of that state (0 for a plain effect). The screen
+    wires its taps and pro buttons from this table."""
+    rows = []
+    for eid, name, _, _ in EFFECTS:
+        s = state_of(eid)
+        rows.append([eid, name, f"miniW{eid}", f"miniWP{eid}", s, pro_button(s) if is_pro(eid) else 0])
+    return {"columns": ["effect", "name", "holder", "target", "state", "proButton"], "rows": rows}
+
+
 def scene_json():
-    return {"symbols": {
+    return {"tables": {"specialEffects": effects_table()}, "symbols": {
         "specialEffectsScreen": screen(),
         "effectClip": effect_clip(),
         "effectProButton": {"kind": "container", "mouseChildren": False,
