@@ -8,9 +8,16 @@ Randomness comes from a generator seeded with the effect's id, so the output nev
 import math
 import random
 
-from gen_svg import n, pts
-
 W, H = 1024, 768
+
+
+def n(v):
+    """A number as short SVG text, to a tenth of a unit: the art is drawn at most at 1024 x 768,
+    so finer digits only make the files slower to parse."""
+    s = f"{v:.1f}".rstrip("0").rstrip(".")
+    return "0" if s in ("-0", "") else s
+
+
 FULL = f"M0 0H{W}V{H}H0Z"
 
 
@@ -86,6 +93,38 @@ def ellipse_d(cx, cy, rx, ry=None):
 
 def poly_d(points):
     return "M" + "L".join(f"{n(x)} {n(y)}" for x, y in points) + "Z"
+
+
+def circle_d(cx, cy, r):
+    return ellipse_d(cx, cy, r, r)
+
+
+def oval_d(cx, cy, rx, ry, deg):
+    """An ellipse turned by `deg`, as two arcs."""
+    a = math.radians(deg)
+    dx, dy = rx * math.cos(a), rx * math.sin(a)
+    return (f"M{n(cx - dx)} {n(cy - dy)}A{n(rx)} {n(ry)} {n(deg)} 1 1 {n(cx + dx)} {n(cy + dy)}"
+            f"A{n(rx)} {n(ry)} {n(deg)} 1 1 {n(cx - dx)} {n(cy - dy)}Z")
+
+
+class Batch:
+    """Many small shapes of a few styles drawn as one path per style: librsvg pays for every
+    element, so a thousand flecks cost as much as one when they share a path."""
+
+    def __init__(self):
+        self.parts = {}
+
+    def add(self, d, fill="none", **style):
+        key = (fill, tuple(sorted(style.items())))
+        self.parts.setdefault(key, []).append(d)
+
+    def svg(self):
+        return "".join(path("".join(ds), fill, **dict(st)) for (fill, st), ds in self.parts.items())
+
+
+def q(v, step=0.1):
+    """An opacity or width rounded to a few values, so that shapes share styles."""
+    return round(round(v / step) * step, 3)
 
 
 def turned(points, cx, cy, deg):
@@ -293,7 +332,7 @@ def wood(cv, d, base="#8a5a34", dark="#5e3a1f", light="#b07a4c", horizontal=True
     rng = cv.rng
     parts = [path(d, cv.linear([(0, light), (0.5, base), (1, dark)], x0, y0, x0 if horizontal else x1, y1 if horizontal else y0),
                   fill_rule="evenodd")]
-    g = []
+    g = Batch()
     for _ in range(lines):
         if horizontal:
             y = rng.uniform(y0, y1)
@@ -313,9 +352,9 @@ def wood(cv, d, base="#8a5a34", dark="#5e3a1f", light="#b07a4c", horizontal=True
                 step = rng.uniform(60, 160)
                 seg += f"Q{n(x + rng.uniform(-amp, amp))} {n(y + step / 2)} {n(x)} {n(y + step)}"
                 y += step
-        g.append(path(seg, stroke=dark if rng.random() < 0.7 else light, stroke_width=rng.uniform(0.8, 3),
-                      stroke_opacity=rng.uniform(0.15, 0.45)))
-    parts.append(clipped(cv, d, g))
+        g.add(seg, stroke=dark if rng.random() < 0.7 else light, stroke_width=q(rng.uniform(0.8, 3), 0.5),
+              stroke_opacity=q(rng.uniform(0.15, 0.45)))
+    parts.append(clipped(cv, d, [g.svg()]))
     return "".join(parts)
 
 
@@ -324,13 +363,14 @@ def speckle(cv, d, base, colours, count, size=(1, 3), bounds=(0, 0, W, H), opaci
     rng = cv.rng
     x0, y0, x1, y1 = bounds
     g = [path(d, base, fill_rule="evenodd")]
-    dots = []
+    dots = Batch()
     for _ in range(count):
         x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
         r = rng.uniform(*size)
-        dots.append(ell(x, y, r, r * rng.uniform(0.5, 1), rng.choice(colours), fill_opacity=rng.uniform(*opacity),
-                        transform=f"rotate({n(rng.uniform(0, 180))} {n(x)} {n(y)})"))
-    g.append(clipped(cv, d, dots))
+        dots.add(oval_d(x, y, r, r * rng.uniform(0.5, 1), rng.uniform(0, 180)), rng.choice(colours),
+                 fill_opacity=q(rng.uniform(*opacity), 0.15))
+    if count:
+        g.append(clipped(cv, d, [dots.svg()]))
     return "".join(g)
 
 
@@ -368,15 +408,15 @@ def bunting(cv, y, colours, sag=40, count=12, x0=-10, x1=W + 10):
 
 def confetti(cv, count, colours, bounds=(0, 0, W, H), avoid=None, size=(6, 16)):
     rng = cv.rng
-    out = []
+    out = Batch()
     for x, y in scatter(rng, count, *bounds, avoid=avoid):
         c = rng.choice(colours)
         s = rng.uniform(*size)
         if rng.random() < 0.6:
-            out.append(rect(x, y, s, s * 0.45, c, transform=f"rotate({n(rng.uniform(0, 180))} {n(x)} {n(y)})"))
+            out.add(poly_d(box(x, y, s, s * 0.45, rng.uniform(0, 180))), c)
         else:
-            out.append(circle(x, y, s * 0.35, c))
-    return "".join(out)
+            out.add(circle_d(x, y, s * 0.35), c)
+    return out.svg()
 
 
 def sparkle(cx, cy, r, colour="#fff", opacity=0.9):
@@ -384,6 +424,26 @@ def sparkle(cx, cy, r, colour="#fff", opacity=0.9):
          f"Q{n(cx + r * 0.12)} {n(cy + r * 0.12)} {n(cx)} {n(cy + r)}Q{n(cx - r * 0.12)} {n(cy + r * 0.12)} {n(cx - r)} {n(cy)}"
          f"Q{n(cx - r * 0.12)} {n(cy - r * 0.12)} {n(cx)} {n(cy - r)}Z")
     return path(d, colour, fill_opacity=opacity)
+
+
+def leaf_d(cx, cy, size, deg):
+    """A leaf's outline, its tip `size` from the middle, turned by `deg`."""
+    pts = [(0, -size), (size * 0.6, -size * 0.6), (size * 0.55, size * 0.5), (0, size), (-size * 0.55, size * 0.5),
+           (-size * 0.6, -size * 0.6)]
+    p = turned([(cx + x, cy + y) for x, y in pts], cx, cy, deg)
+    return (f"M{n(p[0][0])} {n(p[0][1])}C{n(p[1][0])} {n(p[1][1])} {n(p[2][0])} {n(p[2][1])} {n(p[3][0])} {n(p[3][1])}"
+            f"C{n(p[4][0])} {n(p[4][1])} {n(p[5][0])} {n(p[5][1])} {n(p[0][0])} {n(p[0][1])}Z")
+
+
+def maple_d(cx, cy, size, deg):
+    p = []
+    for i in range(10):
+        a = math.radians(-90 + i * 36 + deg)
+        r = size if i % 2 == 0 else size * 0.45
+        if i in (4, 6):
+            r *= 0.8
+        p.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return poly_d(p)
 
 
 def leaf(cx, cy, size, deg, colour, vein="#000"):

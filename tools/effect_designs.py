@@ -3,11 +3,10 @@ gen_special_effects.py with each effect's own values. Everything is drawn over t
 the 1024 x 768 canvas; windows are holes in the art, overlays are soft and partly clear."""
 import math
 
-from effect_art import (FULL, H, W, barcode, box, bunting, circle, clipped, cloud_shapes, confetti, drop_shadow, ell,
+from effect_art import (FULL, H, W, Batch, n, barcode, circle_d, leaf_d, maple_d, oval_d, q, box, bunting, circle, clipped, cloud_shapes, confetti, drop_shadow, ell,
                         ellipse_d, flower, frame, glow_stroke, group, heart_d, inner_shadow, jagged, keyhole_d, leaf,
                         line, maple, path, pin, poly_d, rect, rect_d, rect_pts, ring, rounded_poly_d, scatter, sparkle,
                         speckle, star_points, tape, text, turned, vignette, wavy, wood)
-from gen_svg import n
 
 SERIF = "DejaVu Serif"
 MONO = "DejaVu Sans Mono"
@@ -29,9 +28,9 @@ def backdrop(cv, kind, colours):
 
 
 def masked(cv, inner, holes):
-    """`inner` art shown everywhere but the holes (path data list)."""
-    m = cv.mask(rect(0, 0, W, H, "#fff"), "".join(path(d, "#000") for d in holes))
-    return group(inner, mask=m)
+    """`inner` art shown everywhere but the holes (path data list, not overlapping): a clip by
+    the even-odd rule, which is far cheaper to draw than a mask."""
+    return clipped(cv, FULL + "".join(holes), inner)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -153,15 +152,20 @@ def torn_paper(cv, surface, colours, paper="#fbfaf6", burnt=False, deckle=False,
         for k, op in ((26, 0.35), (50, 0.2), (90, 0.12)):
             cv.add(path(idd, stroke="#5a2a0e", stroke_width=k, stroke_opacity=op, stroke_linejoin="round"))
         cv.add(rect(0, 0, W, H, char))
+        embers = Batch()
         for x, y in scatter(rng, 40, 100, 80, 924, 690):
-            cv.add(circle(x, y, rng.uniform(0.8, 2.2), "#ffb34a", fill_opacity=rng.uniform(0.4, 0.9)))
+            embers.add(circle_d(x, y, rng.uniform(0.8, 2.2)), "#ffb34a", fill_opacity=q(rng.uniform(0.4, 0.9), 0.25))
+        cv.add(embers.svg())
     else:
         cv.add(ring(od, idd, paper))
         cv.add(path(idd, stroke="#000", stroke_opacity=0.08, stroke_width=2))
         if deckle:
             cv.add(path(rect_d(140, 112, 744, 544), stroke="#d9d2bf", stroke_width=2))
+        fibres = Batch()
         for x, y in scatter(rng, 120, 96, 70, 928, 698, avoid=(130, 104, 764, 560)):
-            cv.add(line(x, y, x + rng.uniform(-6, 6), y + rng.uniform(-6, 6), "#b8b2a2", 0.8, stroke_opacity=0.5))
+            fibres.add(f"M{n(x)} {n(y)}l{n(rng.uniform(-6, 6))} {n(rng.uniform(-6, 6))}", stroke="#b8b2a2", stroke_width=0.8,
+                       stroke_opacity=0.5)
+        cv.add(fibres.svg())
     if sepia:
         cv.add(path(idd, sepia[0], fill_opacity=sepia[1]))
     cv.add(inner_shadow(idd, 0.2, 6))
@@ -301,9 +305,8 @@ def gilt(cv):
                circle(60, 60, 16, "#fbe7a1", stroke="#7a5212", stroke_width=3),
                circle(56, 56, 5, "#fff", fill_opacity=0.7)]
         cv.add(group(orn, transform=f"translate({cx} {cy}) scale({sx} {sy})"))
-    for x in range(180, 860, 110):
-        for y, fl in ((46, 1), (H - 46, -1)):
-            cv.add(ell(x, y, 18, 8, "#fbe7a1", stroke="#7a5212", stroke_width=2))
+    cv.add(path("".join(oval_d(x, y, 18, 8, 0) for x in range(180, 860, 110) for y in (46, H - 46)), "#fbe7a1", stroke="#7a5212",
+                stroke_width=2))
     cv.add(path(rect_d(*inner), stroke="#3b2406", stroke_width=6))
     cv.add(path(rect_d(104, 100, 816, 568), stroke="#f2cf72", stroke_width=3))
     cv.add(inner_shadow(rect_d(107, 103, 810, 562), 0.45, 12))
@@ -385,18 +388,18 @@ def shaped(cv, holes, bg, pattern=None, outline="#fff", outline_w=10, extras=Non
 
 def heart_pattern(colour, opacity=0.25, step=86, size=26):
     def draw(cv):
-        out = []
+        out = Batch()
         for j, y in enumerate(range(20, H + 40, step // 2 + 12)):
             for x in range(-20 + (j % 2) * step // 2, W + 40, step):
-                out.append(path(heart_d(x, y, size, cv.rng.uniform(-18, 18)), colour, fill_opacity=opacity))
-        return "".join(out)
+                out.add(heart_d(x, y, size, cv.rng.uniform(-18, 18)), colour, fill_opacity=opacity)
+        return out.svg()
     return draw
 
 
 def dots_pattern(colour, opacity=0.2, step=36, r=4):
     def draw(cv):
-        return "".join(circle(x + (y // step % 2) * step / 2, y, r, colour, fill_opacity=opacity)
-                       for y in range(0, H + step, step) for x in range(0, W + step, step))
+        return path("".join(circle_d(x + (y // step % 2) * step / 2, y, r) for y in range(0, H + step, step)
+                            for x in range(0, W + step, step)), colour, fill_opacity=opacity)
     return draw
 
 
@@ -408,14 +411,14 @@ def rings_pattern(cx, cy, colour, opacity=0.18):
 
 def stars_pattern(count=90, colour="#fff"):
     def draw(cv):
-        out = []
+        out = Batch()
         for x, y in scatter(cv.rng, count, 0, 0, W, H):
             r = cv.rng.uniform(2, 9)
             if r > 6:
-                out.append(sparkle(x, y, r * 1.4, colour, cv.rng.uniform(0.5, 0.9)))
+                out.add(sparkle(x, y, r * 1.4).split('"')[1], colour, fill_opacity=q(cv.rng.uniform(0.5, 0.9), 0.2))
             else:
-                out.append(circle(x, y, r / 3, colour, fill_opacity=cv.rng.uniform(0.3, 0.9)))
-        return "".join(out)
+                out.add(circle_d(x, y, r / 3), colour, fill_opacity=q(cv.rng.uniform(0.3, 0.9), 0.2))
+        return out.svg()
     return draw
 
 
@@ -508,8 +511,7 @@ def old_tv(cv):
     room.append(rect(764, 700, 60, 40, "#2b1a0d"))
     hole = rect_d(156, 126, 508, 418, 70)
     cv.add(masked(cv, room, [hole]))
-    for y in range(126, 544, 4):
-        cv.add(rect(156, y, 508, 1.6, "#000", fill_opacity=0.12))
+    cv.add(path("".join(rect_d(156, y, 508, 1.6) for y in range(126, 544, 4)), "#000", fill_opacity=0.12))
     cv.add(path(hole, cv.radial([(0, "#fff", 0.0), (0.7, "#000", 0.1), (1, "#000", 0.55)], 410, 335, 330)))
     cv.add(path(hole, stroke="#0b0b0b", stroke_width=10))
     cv.add(path("M190 160Q300 136 420 150Q300 170 200 260Z", "#fff", fill_opacity=0.12))
@@ -525,10 +527,8 @@ def laptop(cv):
     desk += [drop_shadow(base, 0, 14, 0.25, 24), path(lid, cv.linear([(0, "#2d2f35"), (1, "#15161a")], 0, 40, 0, 510)),
              path(base, cv.linear([(0, "#d6d8dd"), (1, "#a5a8ae")], 0, 522, 0, 596)),
              rect(120, 510, 784, 14, "#b9bcc2"), rect(440, 578, 144, 12, "#8d9096", 6)]
-    for r in range(3):
-        for k in range(14):
-            x = 180 + k * 48 + r * 10
-            desk.append(rect(x, 532 + r * 14, 40, 9, "#4a4c52", 2, fill_opacity=0.6))
+    desk.append(path("".join(rect_d(180 + k * 48 + r * 10, 532 + r * 14, 40, 9, 2) for r in range(3) for k in range(14)), "#4a4c52",
+                     fill_opacity=0.6))
     # a cup and a plant on the desk
     desk += [drop_shadow(rect_d(880, 440, 96, 120, 14), 4, 6, 0.2, 12), rect(880, 440, 96, 120, "#f6f1e8", 14),
              path("M976 470c40 0 40 60 0 60", stroke="#f6f1e8", stroke_width=12),
@@ -547,18 +547,18 @@ def laptop(cv):
 
 
 def city(cv, y0, colour, rng):
-    out = []
+    blocks, lit = [], []
     x = -10
     while x < W:
         w = rng.uniform(50, 120)
         h = rng.uniform(80, 260)
-        out.append(rect(x, y0 - h, w, h + 300, colour))
+        blocks.append(rect_d(x, y0 - h, w, h + 300))
         for wy in _steps(y0 - h + 16, y0 - 10, 26):
             for wx in _steps(x + 10, x + w - 14, 22):
                 if rng.random() < 0.45:
-                    out.append(rect(wx, wy, 10, 12, "#ffe3a3", fill_opacity=0.55))
+                    lit.append(rect_d(wx, wy, 10, 12))
         x += w + rng.uniform(2, 10)
-    return "".join(out)
+    return path("".join(blocks), colour) + path("".join(lit), "#ffe3a3", fill_opacity=0.55)
 
 
 def billboard(cv):
@@ -607,10 +607,12 @@ def cinema(cv):
     hall.append(rect(0, 0, W, 46, cv.linear([(0, "#5c0a14"), (1, "#b21f2d")], 0, 0, 0, 46)))
     for row, (y, r, colour) in enumerate(((560, 34, "#3a1a24"), (640, 40, "#2a121a"), (730, 46, "#1a0a10"))):
         x = -20 + row * 24
+        seats, tops = [], []
         while x < W + 40:
-            hall.append(path(rect_d(x - r, y - r, 2 * r, 2 * r + 60, r), colour))
-            hall.append(rect(x - r, y - r, 2 * r, 6, "#fff", fill_opacity=0.06))
+            seats.append(rect_d(x - r, y - r, 2 * r, 2 * r + 60, r))
+            tops.append(rect_d(x - r * 0.7, y - r, 1.4 * r, 6))
             x += 2 * r + 10
+        hall += [path("".join(seats), colour), path("".join(tops), "#fff", fill_opacity=0.06)]
     cv.add(masked(cv, hall, [hole]))
     cv.add(path(hole, stroke="#fff", stroke_width=6, stroke_opacity=0.6))
     cv.add(path(poly_d([(182, 462), (842, 462), (1024, 768), (0, 768)]), cv.linear([(0, "#fff", 0.1), (1, "#fff", 0)], 0, 462, 0, 768)))
@@ -707,19 +709,21 @@ def sun_flare(cv):
 def rain_glass(cv):
     rng = cv.rng
     cv.add(rect(0, 0, W, H, cv.linear([(0, "#6f8aa6", 0.35), (1, "#2d3e52", 0.4)], 0, 0, 0, H)))
-    for _ in range(40):
+    b = Batch()
+    for _ in range(60):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
-        L = rng.uniform(60, 220)
-        cv.add(path(f"M{n(x)} {n(y)}q{n(rng.uniform(-8, 8))} {n(L / 2)} {n(rng.uniform(-6, 6))} {n(L)}", stroke="#dfeeff",
-                    stroke_width=rng.uniform(1.5, 4), stroke_opacity=0.35, stroke_linecap="round"))
-    for _ in range(170):
+        L = rng.uniform(60, 260)
+        b.add(f"M{n(x)} {n(y)}q{n(rng.uniform(-8, 8))} {n(L / 2)} {n(rng.uniform(-6, 6))} {n(L)}", stroke="#dfeeff",
+              stroke_width=q(rng.uniform(1.5, 4), 1), stroke_opacity=0.4, stroke_linecap="round")
+    for _ in range(240):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
-        r = rng.uniform(3, 13) if rng.random() < 0.85 else rng.uniform(14, 22)
-        cv.add(ell(x, y, r * 0.85, r, "#0b1a2a", fill_opacity=0.22))
-        cv.add(ell(x, y - r * 0.1, r * 0.75, r * 0.85, "#dfefff", fill_opacity=0.16))
-        cv.add(ell(x - r * 0.3, y - r * 0.4, r * 0.25, r * 0.2, "#fff", fill_opacity=0.7))
-        cv.add(path(f"M{n(x - r * 0.6)} {n(y + r * 0.4)}q{n(r * 0.6)} {n(r * 0.6)} {n(r * 1.2)} 0", stroke="#fff", stroke_width=1.2,
-                    stroke_opacity=0.35))
+        r = rng.uniform(3, 13) if rng.random() < 0.85 else rng.uniform(14, 24)
+        b.add(oval_d(x, y, r * 0.85, r, 0), "#0b1a2a", fill_opacity=0.28)
+        b.add(oval_d(x, y - r * 0.1, r * 0.75, r * 0.85, 0), "#dfefff", fill_opacity=0.22)
+        b.add(oval_d(x - r * 0.3, y - r * 0.4, r * 0.25, r * 0.2, 0), "#fff", fill_opacity=0.75)
+        b.add(f"M{n(x - r * 0.6)} {n(y + r * 0.4)}q{n(r * 0.6)} {n(r * 0.6)} {n(r * 1.2)} 0", stroke="#fff", stroke_width=1.2,
+              stroke_opacity=0.4)
+    cv.add(b.svg())
 
 
 def snow(cv, count=220, storm=False):
@@ -728,18 +732,20 @@ def snow(cv, count=220, storm=False):
         cv.add(rect(0, 0, W, H, cv.linear([(0, "#dfe9f5", 0.3), (0.5, "#dfe9f5", 0.0), (1, "#ffffff", 0.35)], 0, 0, 0, H)))
         cv.add(path(f"M0 {H}V700Q150 660 300 690T620 680T1024 670V{H}Z", "#fff", fill_opacity=0.9))
         cv.add(path("M0 720Q200 690 420 714T1024 700", stroke="#c8d8ea", stroke_width=3, stroke_opacity=0.7))
+    b = Batch()
     for _ in range(count):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
-        r = rng.uniform(1.5, 4.5) if rng.random() < 0.8 else rng.uniform(6, 12)
-        if r > 8:
-            cv.add(circle(x, y, r, cv.radial([(0, "#fff", 0.9), (1, "#fff", 0)], x, y, r)))
+        r = rng.uniform(1.5, 4.5) if rng.random() < 0.8 else rng.uniform(6, 11)
+        if r > 6:
+            b.add(circle_d(x, y, r), "#fff", fill_opacity=0.35)
+            b.add(circle_d(x, y, r * 0.6), "#fff", fill_opacity=0.5)
         else:
-            cv.add(circle(x, y, r, "#fff", fill_opacity=rng.uniform(0.55, 0.95)))
+            b.add(circle_d(x, y, r), "#fff", fill_opacity=q(rng.uniform(0.55, 0.95), 0.2))
     for _ in range(8 if not storm else 0):
         x, y, s = rng.uniform(40, W - 40), rng.uniform(40, H - 120), rng.uniform(10, 20)
-        arms = "".join(line(x, y, x + s * math.cos(a * math.pi / 3), y + s * math.sin(a * math.pi / 3), "#fff", 2, stroke_opacity=0.85)
-                       for a in range(6))
-        cv.add(arms)
+        b.add("".join(f"M{n(x)} {n(y)}l{n(s * math.cos(a * math.pi / 3))} {n(s * math.sin(a * math.pi / 3))}" for a in range(6)),
+              stroke="#fff", stroke_width=2, stroke_opacity=0.85, stroke_linecap="round")
+    cv.add(b.svg())
 
 
 def storm(cv):
@@ -747,10 +753,13 @@ def storm(cv):
     cv.add(rect(0, 0, W, H, cv.linear([(0, "#141a2e", 0.85), (0.45, "#263250", 0.35), (1, "#0e1220", 0.45)], 0, 0, 0, H)))
     for cx, cy, r in ((120, 30, 180), (420, 10, 220), (760, 40, 200), (980, 10, 160)):
         cv.add(circle(cx, cy, r, cv.radial([(0, "#0c1020", 0.8), (1, "#0c1020", 0)], cx, cy, r)))
+    b = Batch()
     for _ in range(260):
         x, y = rng.uniform(-100, W), rng.uniform(-50, H)
         L = rng.uniform(20, 60)
-        cv.add(line(x, y, x + L * 0.35, y + L, "#cfd8ee", rng.uniform(0.8, 2), stroke_opacity=rng.uniform(0.2, 0.5)))
+        b.add(f"M{n(x)} {n(y)}l{n(L * 0.35)} {n(L)}", stroke="#cfd8ee", stroke_width=q(rng.uniform(0.8, 2), 0.6),
+              stroke_opacity=q(rng.uniform(0.2, 0.5)))
+    cv.add(b.svg())
     bolt = "M700 0L660 120L700 130L630 270L676 280L590 430"
     cv.add(rect(0, 0, W, H, cv.radial([(0, "#e8f0ff", 0.45), (1, "#e8f0ff", 0)], 650, 200, 380)))
     cv.add(glow_stroke(bolt, "#b9ccff", 5))
@@ -779,14 +788,16 @@ def fireworks(cv):
     for cx, cy, R, c in ((200, 160, 150, "#ff5d73"), (820, 130, 170, "#ffd84b"), (540, 90, 100, "#7bdcff"), (960, 360, 90, "#b58bff"),
                          (70, 420, 90, "#7dffb0")):
         cv.add(circle(cx, cy, R, cv.radial([(0, c, 0.35), (1, c, 0)], cx, cy, R)))
+        rays, sparks = [], []
         for k in range(28):
             a = k * math.tau / 28 + rng.uniform(-0.05, 0.05)
             r1 = R * rng.uniform(0.75, 1.0)
             x1, y1 = cx + r1 * math.cos(a), cy + r1 * math.sin(a) + r1 * 0.08
-            cv.add(path(f"M{n(cx + R * 0.18 * math.cos(a))} {n(cy + R * 0.18 * math.sin(a))}Q{n(cx + r1 * 0.6 * math.cos(a))} "
-                        f"{n(cy + r1 * 0.6 * math.sin(a))} {n(x1)} {n(y1)}", stroke=c, stroke_width=2.2, stroke_opacity=0.8,
-                        stroke_linecap="round"))
-            cv.add(circle(x1, y1, 3, "#fff", fill_opacity=0.9))
+            rays.append(f"M{n(cx + R * 0.18 * math.cos(a))} {n(cy + R * 0.18 * math.sin(a))}Q{n(cx + r1 * 0.6 * math.cos(a))} "
+                        f"{n(cy + r1 * 0.6 * math.sin(a))} {n(x1)} {n(y1)}")
+            sparks.append(circle_d(x1, y1, 3))
+        cv.add(path("".join(rays), stroke=c, stroke_width=2.2, stroke_opacity=0.8, stroke_linecap="round"))
+        cv.add(path("".join(sparks), "#fff", fill_opacity=0.9))
         cv.add(circle(cx, cy, 8, "#fff", fill_opacity=0.8))
     cv.add(path(f"M0 {H}V700Q512 640 1024 700V{H}Z", "#000", fill_opacity=0.35))
 
@@ -798,12 +809,12 @@ def fireworks(cv):
 def grain(cv):
     rng = cv.rng
     cv.add(rect(0, 0, W, H, "#b0853f", fill_opacity=0.12))
-    dots = []
-    for _ in range(1800):
+    dots = Batch()
+    for _ in range(2600):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
-        dots.append(rect(x, y, rng.uniform(0.8, 2.2), rng.uniform(0.8, 2.2), "#000" if rng.random() < 0.6 else "#fff",
-                         fill_opacity=rng.uniform(0.15, 0.4)))
-    cv.add("".join(dots))
+        dots.add(rect_d(x, y, rng.uniform(0.8, 2.2), rng.uniform(0.8, 2.2)), "#000" if rng.random() < 0.6 else "#fff",
+                 fill_opacity=q(rng.uniform(0.2, 0.45), 0.12))
+    cv.add(dots.svg())
     for _ in range(14):
         x = rng.uniform(0, W)
         cv.add(path(f"M{n(x)} 0q{n(rng.uniform(-14, 14))} {n(H / 2)} {n(rng.uniform(-10, 10))} {H}", stroke="#fff" if rng.random() < 0.5 else "#000",
@@ -815,22 +826,18 @@ def grain(cv):
 
 
 def halftone(cv):
+    """Printed dots, larger towards the edges: rings of dot patterns, two inks at their own angles."""
     cv.add(rect(0, 0, W, H, "#fff4d8", fill_opacity=0.12))
-    for (colour, ang, step, ox) in (("#00a6d6", 15, 14, 0), ("#e0307a", 75, 14, 5)):
-        out = []
-        for j in range(-10, int(H / step) + 12):
-            for i in range(-10, int(W / step) + 12):
-                x0, y0 = i * step, j * step
-                a = math.radians(ang)
-                x = W / 2 + (x0 - W / 2) * math.cos(a) - (y0 - H / 2) * math.sin(a)
-                y = H / 2 + (x0 - W / 2) * math.sin(a) + (y0 - H / 2) * math.cos(a)
-                if not (-10 < x < W + 10 and -10 < y < H + 10):
-                    continue
-                d = math.hypot((x - W / 2) / W, (y - H / 2) / H)
-                r = step * 0.46 * min(1, d * 1.6) ** 1.4
-                if r > 0.8:
-                    out.append(f'<circle cx="{n(x)}" cy="{n(y)}" r="{n(r)}"/>')
-        cv.add(f'<g fill="{colour}" fill-opacity="0.42">' + "".join(out) + "</g>")
+    rings = [(0.30, 0.48, 0.16), (0.48, 0.66, 0.28), (0.66, 0.84, 0.38), (0.84, 1.2, 0.47)]
+    for colour, ang in (("#00a6d6", 15), ("#e0307a", 75)):
+        for inner, outer, k in rings:
+            pid = cv.uid("p")
+            step = 16
+            cv.defs.append(f'<pattern id="{pid}" patternUnits="userSpaceOnUse" width="{step}" height="{step}" '
+                           f'patternTransform="rotate({ang})"><circle cx="{step / 2}" cy="{step / 2}" r="{n(step * k)}" '
+                           f'fill="{colour}"/></pattern>')
+            band = ellipse_d(W / 2, H / 2, W * outer, H * outer) + ellipse_d(W / 2, H / 2, W * inner, H * inner)
+            cv.add(path(band, f"url(#{pid})", fill_rule="evenodd", fill_opacity=0.42))
 
 
 def old_paper(cv):
@@ -841,8 +848,10 @@ def old_paper(cv):
         cv.add(circle(cx, cy, r, "none", stroke="#6b3f16", stroke_width=7, stroke_opacity=0.3))
         cv.add(circle(cx + 3, cy + 2, r - 6, "none", stroke="#6b3f16", stroke_width=2, stroke_opacity=0.35))
         cv.add(circle(cx, cy, r, cv.radial([(0, "#8a5a2a", 0.1), (1, "#8a5a2a", 0)], cx, cy, r)))
+    b = Batch()
     for x, y in scatter(rng, 60, 0, 0, W, H):
-        cv.add(circle(x, y, rng.uniform(2, 9), "#6b3f16", fill_opacity=rng.uniform(0.05, 0.18)))
+        b.add(circle_d(x, y, rng.uniform(2, 9)), "#6b3f16", fill_opacity=q(rng.uniform(0.05, 0.18), 0.05))
+    cv.add(b.svg())
     cv.add(line(W * 0.52, 0, W * 0.5, H, "#fff", 2, stroke_opacity=0.35))
     cv.add(line(W * 0.52 + 3, 0, W * 0.5 + 3, H, "#5a3010", 2, stroke_opacity=0.25))
     cv.add(line(0, H * 0.48, W, H * 0.5, "#fff", 2, stroke_opacity=0.3))
@@ -895,9 +904,11 @@ def love_letter(cv):
 def rings(cv):
     hole = ellipse_d(512, 360, 330, 270)
     bg = [rect(0, 0, W, H, cv.linear([(0, "#fbf7ef"), (1, "#efe4cf")], 0, 0, 0, H))]
+    b = Batch()
     for k in range(40):
         a = k * math.tau / 40
-        bg.append(leaf(512 + 372 * math.cos(a), 360 + 306 * math.sin(a), 16, math.degrees(a), "#b9c9a8" if k % 2 else "#9fb38c"))
+        b.add(leaf_d(512 + 372 * math.cos(a), 360 + 306 * math.sin(a), 16, math.degrees(a)), "#b9c9a8" if k % 2 else "#9fb38c")
+    bg.append(b.svg())
     gold = cv.linear([(0, "#fff1b8"), (0.5, "#c9962f"), (1, "#f3d27a")], 0, 600, 0, 720)
     props = [path(hole, stroke="#d9b35c", stroke_width=4), path(ellipse_d(512, 360, 346, 286), stroke="#d9b35c", stroke_width=1.5),
              circle(470, 668, 48, "none", stroke=gold, stroke_width=14), circle(540, 668, 48, "none", stroke=gold, stroke_width=14),
@@ -914,16 +925,19 @@ def wreath(cv):
     bg = [rect(0, 0, W, H, cv.linear([(0, "#8e1b24"), (1, "#4c0b12")], 0, 0, 0, H)), stars_pattern(60, "#ffe9b0")(cv)]
     props = []
     rng = cv.rng
-    for k in range(150):
+    b = Batch()
+    for k in range(190):
         a = rng.uniform(0, math.tau)
         r = rng.uniform(262, 330)
-        props.append(leaf(512 + r * math.cos(a), 384 + r * math.sin(a), rng.uniform(18, 30), math.degrees(a) + rng.uniform(60, 120),
-                          rng.choice(["#1f5e30", "#2d7a3f", "#175026", "#3a8c4a"])))
+        b.add(leaf_d(512 + r * math.cos(a), 384 + r * math.sin(a), rng.uniform(18, 30), math.degrees(a) + rng.uniform(60, 120)),
+              rng.choice(["#1f5e30", "#2d7a3f", "#175026", "#3a8c4a"]))
     for k in range(26):
         a = rng.uniform(0, math.tau)
         r = rng.uniform(275, 320)
         x, y = 512 + r * math.cos(a), 384 + r * math.sin(a)
-        props += [circle(x, y, 9, "#d7263d"), circle(x - 3, y - 3, 3, "#fff", fill_opacity=0.6)]
+        b.add(circle_d(x, y, 9), "#d7263d")
+        b.add(circle_d(x - 3, y - 3, 3), "#fff", fill_opacity=0.6)
+    props.append(b.svg())
     props += [path("M452 690l-70 60l40 4l10 30l60 -78z", "#c4142c"), path("M572 690l70 60l-40 4l-10 30l-60 -78z", "#c4142c"),
               ell(472, 680, 54, 30, "#e02a40", transform="rotate(-20 472 680)"), ell(552, 680, 54, 30, "#e02a40", transform="rotate(20 552 680)"),
               circle(512, 684, 20, "#b01024")]
@@ -936,9 +950,11 @@ def snow_globe(cv):
     base = path("M282 560C300 620 340 640 360 700H664C684 640 724 620 742 560Z", cv.linear([(0, "#8a4b22"), (1, "#4a240c")], 0, 560, 0, 700))
     props = [base, rect(330, 690, 364, 40, "#3a1c08", 8), path("M300 600H724", stroke="#d9b35c", stroke_width=6),
              text(512, 660, "Let it snow", 30, "#f3d27a", family=SERIF, anchor="middle", font_style="italic")]
+    flakes = []
     for _ in range(70):
         a, r = cv.rng.uniform(0, math.tau), 280 * math.sqrt(cv.rng.random())
-        props.append(circle(512 + r * math.cos(a), 330 + r * math.sin(a), cv.rng.uniform(1.5, 4.5), "#fff", fill_opacity=0.85))
+        flakes.append(circle_d(512 + r * math.cos(a), 330 + r * math.sin(a), cv.rng.uniform(1.5, 4.5)))
+    props.append(path("".join(flakes), "#fff", fill_opacity=0.85))
     props += [path("M330 170A260 260 0 0 1 560 60", stroke="#fff", stroke_width=22, stroke_opacity=0.25, stroke_linecap="round"),
               path("M350 215A230 230 0 0 1 390 160", stroke="#fff", stroke_width=10, stroke_opacity=0.5, stroke_linecap="round"),
               path(ellipse_d(512, 330, 290, 290), cv.radial([(0, "#fff", 0), (0.85, "#bfe0ff", 0.05), (1, "#fff", 0.35)], 512, 330, 290))]
@@ -996,22 +1012,28 @@ def spring(cv):
         for k in range(6):
             props.append(flower(cx + rng.uniform(-90, 90), cy + rng.uniform(-70, 70), rng.uniform(22, 40),
                                 rng.choice(["#ffb3c7", "#fff", "#ffd36b", "#c7a3ff", "#ff8aa8"]), "#f6c944", rng.choice([5, 6, 8]), rng.uniform(0, 60)))
-    for x, y in scatter(rng, 24, 100, 20, 924, 748, avoid=(140, 110, 744, 548)):
-        props.append(ell(x, y, 6, 3, "#ffc7d6", transform=f"rotate({n(rng.uniform(0, 180))} {n(x)} {n(y)})"))
+    props.append(path("".join(oval_d(x, y, 6, 3, rng.uniform(0, 180)) for x, y in scatter(rng, 24, 100, 20, 924, 748, avoid=(140, 110, 744, 548))),
+                      "#ffc7d6"))
     card_window(cv, bg, hole, props)
 
 
 def autumn(cv):
     rng = cv.rng
     cv.add(rect(0, 0, W, H, cv.linear([(0, "#7a2e0a", 0.25), (0.5, "#7a2e0a", 0), (1, "#7a2e0a", 0.3)], 0, 0, 0, H)))
-    for _ in range(46):
+    shade, b = [], Batch()
+    for _ in range(70):
         x, y = rng.uniform(0, W), rng.uniform(0, H)
         if 200 < x < 824 and 150 < y < 600:
             continue
         s = rng.uniform(18, 40)
-        c = rng.choice(["#d9481c", "#f08a24", "#c22e14", "#e8b02a", "#a8401a"])
-        cv.add(group(maple(4, 6, s, rng.uniform(0, 360), "#000"), opacity=0.18))
-        cv.add(maple(x, y, s, rng.uniform(0, 360), c))
+        deg = rng.uniform(0, 360)
+        shape = maple_d if rng.random() < 0.35 else leaf_d
+        shade.append(shape(x + 4, y + 6, s, deg))
+        b.add(shape(x, y, s, deg), rng.choice(["#d9481c", "#f08a24", "#c22e14", "#e8b02a", "#a8401a"]))
+        b.add(f"M{n(x)} {n(y)}l{n(s * 1.2 * math.sin(math.radians(-deg)))} {n(s * 1.2 * math.cos(math.radians(deg)))}",
+              stroke="#8a3010", stroke_width=2.5)
+    cv.add(path("".join(shade), "#000", fill_opacity=0.18))
+    cv.add(b.svg())
     cv.add(vignette(cv, "#5a1e04", 0.35, 0.5))
 
 
@@ -1047,8 +1069,8 @@ def new_baby(cv):
 def passport(cv):
     hole = rect_d(80, 90, 440, 560, 6)
     bg = [rect(0, 0, W, H, cv.linear([(0, "#e3efe6"), (1, "#c9ddd0")], 0, 0, W, H))]
-    for k in range(0, 40):
-        bg.append(path(f"M0 {k * 22}Q256 {k * 22 - 30} 512 {k * 22}T1024 {k * 22}", stroke="#7aa88a", stroke_width=1, stroke_opacity=0.3))
+    bg.append(path("".join(f"M0 {k * 22}Q256 {k * 22 - 30} 512 {k * 22}T1024 {k * 22}" for k in range(40)), stroke="#7aa88a",
+                   stroke_width=1, stroke_opacity=0.3))
     bg += [line(512, 0, 512, H, "#9ab8a4", 3), rect(506, 0, 12, H, "#000", fill_opacity=0.05)]
     props = [path(hole, stroke="#f7f7f2", stroke_width=10)]
     for cx, cy, deg, c, label, kind in ((700, 180, -12, "#b0203a", "ARRIVED", "circle"), (860, 360, 8, "#1f4f9a", "TOKYO", "rect"),
@@ -1093,11 +1115,8 @@ def map_pin(cv):
 def comic(cv):
     hole = poly_d([(40, 40), (700, 40), (660, 728), (40, 728)])
     bg = [rect(0, 0, W, H, "#fff3b0")]
-    dots = []
-    for y in range(0, H, 18):
-        for x in range(640, W, 18):
-            dots.append(f'<circle cx="{x + (y // 18 % 2) * 9}" cy="{y}" r="{n(2 + (x - 640) / 90)}"/>')
-    bg.append(f'<g fill="#ff5d3a" fill-opacity="0.55">{"".join(dots)}</g>')
+    bg.append(path("".join(circle_d(x + (y // 18 % 2) * 9, y, 2 + (x - 640) / 90) for y in range(0, H, 18) for x in range(640, W, 18)),
+                   "#ff5d3a", fill_opacity=0.55))
     bg.append(path(poly_d([(720, 40), (984, 40), (984, 360), (700, 360)]), "#4bc3ff"))
     bg.append(path(poly_d([(700, 380), (984, 380), (984, 728), (680, 728)]), "#ffd23f"))
     burst = star_points(842, 200, 130, 80, 14)
@@ -1120,9 +1139,11 @@ def comic(cv):
 def neon(cv):
     hole = rect_d(180, 130, 664, 470, 48)
     wall = [rect(0, 0, W, H, "#2a1a22")]
+    b = Batch()
     for j, y in enumerate(range(0, H, 40)):
         for x in range(-60 + (j % 2) * 50, W, 100):
-            wall.append(rect(x + 2, y + 2, 96, 36, "#4a2a30" if (x + y) % 3 else "#3e2228", 3))
+            b.add(rect_d(x + 2, y + 2, 96, 36, 3), "#4a2a30" if (x + y) % 3 else "#3e2228")
+    wall.append(b.svg())
     wall.append(rect(0, 0, W, H, cv.radial([(0, "#ff3fa4", 0.25), (1, "#000", 0.6)], 512, 384, 620, sy=0.8)))
     cv.add(masked(cv, wall, [hole]))
     cv.add(glow_stroke(rect_d(160, 110, 704, 510, 62), "#ff3fa4", 8))
@@ -1140,13 +1161,13 @@ def retro_grid(cv):
         sky.append(rect(300, 430 + k * 16, 424, 4 + k * 1.5, "#6a1b7a"))
     sky.append(stars_pattern(50)(cv))
     floor = [rect(0, 520, W, 248, "#1b0b3a")]
-    for k in range(-12, 13):
-        floor.append(line(512 + k * 40, 520, 512 + k * 210, H, "#ff3fa4", 2.5, stroke_opacity=0.85))
+    grid = [f"M{512 + k * 40} 520L{512 + k * 210} {H}" for k in range(-12, 13)]
     y, step = 524, 6
     while y < H:
-        floor.append(line(0, y, W, y, "#ff3fa4", 2.5, stroke_opacity=0.85))
+        grid.append(f"M0 {n(y)}H{W}")
         step *= 1.35
         y += step
+    floor.append(path("".join(grid), stroke="#ff3fa4", stroke_width=2.5, stroke_opacity=0.85))
     sky += floor
     sky.append(line(0, 520, W, 520, "#ff9ad5", 4))
     props = [glow_stroke(hole, "#3fd7ff", 4)]
@@ -1193,8 +1214,7 @@ def chalkboard(cv):
 def notebook(cv):
     hole = poly_d(box(560, 350, 520, 390, -3))
     page = [rect(0, 0, W, H, "#fdfcf6")]
-    for y in range(110, H, 36):
-        page.append(line(0, y, W, y, "#a8c8e8", 2))
+    page.append(path("".join(f"M0 {y}H{W}" for y in range(110, H, 36)), stroke="#a8c8e8", stroke_width=2))
     page.append(line(150, 0, 150, H, "#f08a8a", 3))
     page += [drop_shadow(poly_d(box(560, 350, 560, 430, -3)), 3, 6, 0.18, 10), path(poly_d(box(560, 350, 560, 430, -3)), "#fff")]
     for y in range(40, H, 64):
@@ -1268,12 +1288,9 @@ def newspaper(cv):
              text(40, 140, "VOL. LXXIV   ·   WEDNESDAY, DECEMBER 23, 2026   ·   ONE DOLLAR", 14, "#1a1a1a", family=SERIF),
              text(60, 212, "LOCAL PHOTO STUNS THE WORLD", 46, "#1a1a1a", family=SERIF, font_weight="bold"),
              line(40, 232, 984, 232, "#1a1a1a", 1)]
-    for col in range(2):
-        x = 690 + col * 150
-        for y in range(260, 740, 14):
-            page.append(rect(x, y, rng.uniform(90, 138), 5, "#6a6a66", fill_opacity=0.55))
-    for y in range(690, 745, 14):
-        page.append(rect(60, y, rng.uniform(500, 600), 5, "#6a6a66", fill_opacity=0.55))
+    col_lines = [rect_d(690 + col * 150, y, rng.uniform(90, 138), 5) for col in range(2) for y in range(260, 740, 14)]
+    col_lines += [rect_d(60, y, rng.uniform(500, 600), 5) for y in range(700, 745, 14)]
+    page.append(path("".join(col_lines), "#6a6a66", fill_opacity=0.55))
     page.append(text(60, 686, "Our photographer captured the moment on a Tuesday.", 15, "#1a1a1a", family=SERIF, font_style="italic"))
     card_window(cv, page, hole, [path(hole, "#5a4a30", fill_opacity=0.12)], edge="#1a1a1a", edge_w=2, shadow=0.1)
     cv.add(rect(0, 0, W, H, cv.radial([(0, "#fff", 0), (1, "#6a5a3a", 0.25)], 512, 384, 700)))
@@ -1291,8 +1308,8 @@ def wanted(cv):
              text(512, 190, "DEAD OR ALIVE", 26, "#3a1e0a", family=SERIF, anchor="middle", letter_spacing=10),
              text(512, 650, "REWARD", 44, "#3a1e0a", family=SERIF, anchor="middle", font_weight="bold", letter_spacing=8),
              text(512, 716, "$ 5,000", 56, "#7a1a0a", family=SERIF, anchor="middle", font_weight="bold")]
-    for x, y in scatter(rng, 30, 120, 30, 900, 740, avoid=(262, 200, 500, 380)):
-        wall.append(circle(x, y, rng.uniform(4, 14), "#8a5a2a", fill_opacity=0.12))
+    wall.append(path("".join(circle_d(x, y, rng.uniform(4, 14)) for x, y in scatter(rng, 30, 120, 30, 900, 740, avoid=(262, 200, 500, 380))),
+                     "#8a5a2a", fill_opacity=0.12))
     props = [path(hole, "#7a4a1a", fill_opacity=0.2), circle(150, 60, 8, "#555"), circle(874, 60, 8, "#555"), circle(150, 710, 8, "#555"), circle(874, 710, 8, "#555")]
     card_window(cv, wall, hole, props, edge="#3a1e0a", edge_w=6)
 
@@ -1357,9 +1374,12 @@ def aquarium(cv):
         body = f"M{x} {y}q{40 * s * d} -{30 * s} {80 * s * d} 0q-{40 * s * d} {30 * s} -{80 * s * d} 0z"
         tail = poly_d([(x, y), (x - 30 * s * d, y - 22 * s), (x - 30 * s * d, y + 22 * s)])
         cv.add(path(tail, c) + path(body, c) + circle(x + 60 * s * d, y - 4 * s, 4 * s, "#111"))
+    rings_, glints = [], []
     for _ in range(40):
         x, y, r = rng.uniform(0, W), rng.uniform(0, H), rng.uniform(3, 12)
-        cv.add(circle(x, y, r, "none", stroke="#fff", stroke_width=1.6, stroke_opacity=0.6) + circle(x - r * 0.3, y - r * 0.3, r * 0.25, "#fff", fill_opacity=0.7))
+        rings_.append(circle_d(x, y, r))
+        glints.append(circle_d(x - r * 0.3, y - r * 0.3, r * 0.25))
+    cv.add(path("".join(rings_), stroke="#fff", stroke_width=1.6, stroke_opacity=0.6) + path("".join(glints), "#fff", fill_opacity=0.7))
     cv.add(frame("#1a2a3a", rect_d(16, 16, 992, 736, 10)))
 
 

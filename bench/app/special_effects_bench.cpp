@@ -1,0 +1,259 @@
+// The special-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1:
+// the first frame after a load (all 74 thumbnails from cold), a frame while the strip is
+// flicked, the frame after a tap that changes the effect, a pinch frame, the 1024x768 save, and
+// the memory that a visit takes and gives back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/renderer/renderer.h"
+#include "platform/desktop/codecs/encode.h"
+#include "platform/testing/harness.h"
+#include "screens/special_effects.h"
+#include "shell/app_root.h"
+#include "tests/quality/quality_support.h"
+
+namespace {
+
+using namespace tinta;
+using Clock = std::chrono::steady_clock;
+
+using tinta::testing::quality::residentMB;
+
+// A 4000x3000 photo with detail everywhere, written once as a JPEG for the picker.
+const std::string& photoPath() {
+    static const std::string path = [] {
+        const int w = 4000, h = 3000;
+        auto px = PixelBuffer::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px->row(y)[x] = argb(255, (x * 7 + y) & 255, (x * y / 97) & 255, ((x ^ y) * 3) & 255);
+        auto jpeg = codecs::encodeJpeg(*px, 90);
+        std::string p = (std::filesystem::temp_directory_path() / ("tinta-bench-fx-12mp-" + std::to_string(getpid()) + ".jpg")).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+        return p;
+    }();
+    return path;
+}
+
+struct Screen {
+    testing::Harness h{TINTA_ASSET_DIR};
+    Renderer renderer;
+    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+    app::SpecialEffects* screen = nullptr;
+
+    bool enter() {
+        if (!h.ok() || !h.tap("b_special")) return false;
+        screen = dynamic_cast<app::SpecialEffects*>(h.root().screen());
+        return screen != nullptr;
+    }
+    bool load() {
+        if (!h.tap("btnSearch3")) return false;
+        h.gallery().queuePick(photoPath());
+        h.tick(3);
+        return screen->flow().photo() != nullptr;
+    }
+    void draw() {
+        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
+        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
+        h.stage().markDrawn();
+    }
+    bool frameStep() {
+        h.tick(1);
+        if (!h.stage().needsRedraw()) return false;
+        draw();
+        return true;
+    }
+    void flick(double dx) {
+        Node& mask = *h.find("mascara");
+        Node& faja = *h.find("faja2");
+        Point p = h.centreOf(mask);
+        for (int i = 0; i < 40 && !faja.contains(h.stage().hitTest(p)); ++i) p.x += 5;
+        h.pressAt(p);
+        for (int i = 1; i <= 6; ++i) {
+            h.moveTo({p.x + dx * i / 6, p.y});
+            h.tick(1);
+        }
+        h.moveTo({p.x + dx, p.y - 300});
+        h.releaseAt({p.x + dx, p.y - 300});
+    }
+};
+
+PixelBufferPtr copyOf(const PixelBuffer& src) {
+    auto out = PixelBuffer::create(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
+    return out;
+}
+
+void percentiles(benchmark::State& state, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+    state.counters["worst_ms"] = ms.back();
+}
+
+// The frame after a load: the photo inside the effect and the thumbnails in view, all cold.
+void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("A2"));
+    s.draw();
+    const PixelBufferPtr original = s.screen->flow().photo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->flow().onImageLoaded(copyOf(*original));
+        state.ResumeTiming();
+        s.draw();
+    }
+}
+BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+// All 74 thumbnails, photo and effect art, drawn from cold onto a surface of the strip's size.
+void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    Node& faja = *s.h.find("faja2");
+    const int w = int(faja.displayedWidth()) + 1, hgt = int(faja.displayedHeight()) + 1;
+    auto strip = PixelBuffer::filled(w, hgt, 0xff141417);
+    SurfaceView v{strip->data(), w, hgt, strip->stride()};
+    const PixelBufferPtr original = s.screen->flow().photo();
+    Node* mask = faja.mask();
+    faja.setMask(nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->flow().onImageLoaded(copyOf(*original));
+        state.ResumeTiming();
+        s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
+    }
+    faja.setMask(mask);
+}
+BENCHMARK(BM_FxAllThumbnailsFromCold)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+void BM_FxFlickFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
+    s.draw();
+    std::vector<double> ms;
+    double dir = -1;
+    s.flick(dir * 240);
+    for (auto _ : state) {
+        if (std::abs(s.screen->strip()._velocity) < 0.5) {
+            state.PauseTiming();
+            Node& faja = *s.h.find("faja2");
+            dir = faja.x() < -12000 ? 1 : faja.x() > -200 ? -1 : dir;
+            s.flick(dir * 240);
+            state.ResumeTiming();
+        }
+        auto t0 = Clock::now();
+        s.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+    }
+    percentiles(state, ms);
+}
+BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
+
+// A tap on a thumbnail and the frame that follows, over every effect in turn: the new state's
+// art is built and rasterised, the old one's dropped.
+void BM_FxTapFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.draw();
+    Clip& clip = s.screen->PRECONTENEDOR();
+    std::vector<double> ms;
+    int next = 2;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s.screen->funcion(next);
+        s.draw();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+        if (getenv("FXDIAG")) fprintf(stderr, "%d %s %.1f\n", next, clip.currentLabel().c_str(), t * 1e3);
+        next = next == clip.numStates() ? 2 : next + 1;
+    }
+    percentiles(state, ms);
+}
+BENCHMARK(BM_FxTapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 3);
+
+void BM_FxPinchFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("G1"));
+    s.draw();
+    std::vector<double> ms;
+    int i = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s.h.pinch("PRECONTENEDOR", (i++ / 20) % 2 ? 0.99 : 1.01);
+        s.draw();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+    }
+    percentiles(state, ms);
+}
+BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// The save's render: the effect clip in its own coordinates into a new 1024x768 image.
+void BM_FxSave1024x768(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
+    s.draw();
+    Renderer saver;  // the app's own renderer for saves, as the flow uses
+    for (auto _ : state) {
+        auto image = saver.renderToBitmap(s.screen->PRECONTENEDOR(), 1024, 768);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_FxVisitMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Screen s;
+        if (!s.h.ok()) return state.SkipWithError("the app did not start");
+        photoPath();
+        s.draw();
+        const double before = residentMB();
+        if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+        // Every effect once, the strip flicked to its end: what a curious user does.
+        for (int st = 2; st <= s.screen->PRECONTENEDOR().numStates(); ++st) {
+            s.screen->funcion(st);
+            s.draw();
+        }
+        for (int i = 0; i < 30; ++i) {
+            s.flick(-600);
+            for (int k = 0; k < 10; ++k) s.frameStep();
+        }
+        const double photoMB = double(s.screen->flow().photo()->byteSize()) / (1024.0 * 1024.0);
+        const double loaded = residentMB();
+        if (!s.h.tap("b_retorno3")) return state.SkipWithError("no way back to the menu");
+        s.draw();
+        s.h.tick(2);
+        s.draw();
+        const double after = residentMB();
+        state.counters["rss_menu_MB"] = before;
+        state.counters["rss_loaded_MB"] = loaded;
+        state.counters["rss_back_MB"] = after;
+        state.counters["photo_MB"] = photoMB;
+        state.counters["loaded_over_photo_MB"] = loaded - before - photoMB;
+        state.counters["after_visit_MB"] = after - before;
+    }
+}
+BENCHMARK(BM_FxVisitMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
