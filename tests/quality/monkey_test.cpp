@@ -164,7 +164,9 @@ private:
         if (row && chance(0.5)) {
             const char* named[] = {row->search, row->search, row->search, row->save,  row->save,
                                    row->badge,  "b_reset1",  "b_reset2",  "b_reset3", "b_reset4",
-                                   "b8",        "sliderKnob"};
+                                   "b8",        "sliderKnob",
+                                   // the special-effects screen: turns, effects (one pro, J2), a pro button
+                                   "ROTARCW",   "ROTARCCW2", "miniWPA3", "miniWPJ2", "b2_pro"};
             const char* n = named[std::uniform_int_distribution<size_t>(0, std::size(named) - 1)(rng_)];
             if (Node* c = control(*h_, n)) {
                 name = n;

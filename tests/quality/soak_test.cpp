@@ -48,6 +48,13 @@ TEST(Soak, ScreensVisitedOverAndOverGiveBackWhatTheyTook) {
                 if (control(h, "miniA1")) {
                     ASSERT_TRUE(h.tap("miniA1")) << h.error();
                 }
+                // The special effects: a pro effect, its pro button and a turn of the photo.
+                if (control(h, "miniWPA3")) {
+                    ASSERT_TRUE(h.tap("miniWPA3")) << h.error();
+                    ASSERT_TRUE(h.tap("b2_pro")) << h.error();
+                    ASSERT_TRUE(h.tap("ROTARCW")) << h.error();
+                    h.system().links.clear();
+                }
                 if (control(h, row.save)) {
                     const int before = h.gallery().addsRequested();
                     ASSERT_TRUE(h.tap(row.save)) << h.error();
