@@ -157,11 +157,15 @@ THUMB_W, THUMB_H = 173, 130     # the load fits each thumbnail's photo to 173 wi
 THUMB_GAP = 14
 STRIP_PAD = 18
 THUMB_TOP = 34
-# The gesture holder's origin is the middle of the image, its pivot; a 4:3 photo, fitted to
-# 1365.33 x 1024 from the fitted holder's origin, then fills the image exactly at scale 0.75.
-CENTRE_SCALE = 0.75
-HOLDER_X, HOLDER_Y = -W / 2 / CENTRE_SCALE, -H / 2 / CENTRE_SCALE
+# The gesture holder's origin is the middle of the image, its pivot. The fit makes a photo at
+# least 1024 in both sides (1365.33 x 1024, 1024 x 1365.33, 1024 x 1024), so with the fitted
+# holder's origin 512 left of and above the pivot every shape of photo covers the whole
+# image, the middle rows of a landscape or square one and the upper middle of a portrait.
+CENTRE_SCALE = 1
+HOLDER_X, HOLDER_Y = -512, -512
 PRO_X, PRO_Y, PRO_SCALE = 684, 20, 1.6
+# Where a pro button would cover a masthead, it sits in a corner the design leaves free.
+PRO_AT = {"K3": (684, 400), "P23": (684, 633), "P24": (684, 633)}
 
 PANEL = "#22232a"
 FRAME = "#33343d"
@@ -205,7 +209,8 @@ def effect_clip():
         children = ["zona", "CENTRADO",
                     picture(f"efecto{eid}", f"art/effects/{eid}.svg", mouseEnabled=False)]
         if is_pro(eid):
-            children.append({"name": f"b{pro_button(s)}_pro", "symbol": "effectProButton", "x": PRO_X, "y": PRO_Y, "scale": PRO_SCALE})
+            x, y = PRO_AT.get(eid, (PRO_X, PRO_Y))
+            children.append({"name": f"b{pro_button(s)}_pro", "symbol": "effectProButton", "x": x, "y": y, "scale": PRO_SCALE})
         states.append({"label": eid, "children": children})
     return {"kind": "clip", "pool": pool, "states": states}
 

@@ -377,7 +377,7 @@ TEST_F(SpecialEffectsScreen, LeavingDropsThePhotoTheEffectAndThePlacement) {
     load(photoOfSize(400, 300));
     tapEffect("P5");
     ASSERT_TRUE(h.tap("ROTARCCW")) << h.error();
-    const double startScale = 0.75;
+    const double startScale = 1;
     EXPECT_TRUE(h.key(Key::Back));
     ASSERT_EQ(h.state(), AppRoot::kMainMenu);
     ASSERT_TRUE(h.tap("b_special")) << h.error();
