@@ -196,7 +196,7 @@ void BM_FxPinchFrame(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        s.h.pinch("PRECONTENEDOR", (i++ / 20) % 2 ? 0.99 : 1.01);
+        s.h.pinch("PRECONTENEDOR/zona", (i++ / 20) % 2 ? 0.99 : 1.01);
         s.draw();
         double t = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(t);

@@ -232,10 +232,11 @@ TEST_F(SpecialEffectsScreen, PhotosAreFittedByTheirShape) {
 TEST_F(SpecialEffectsScreen, APinchStopsAtFourAndAtOneHalf) {
     load(photoOfSize(400, 300));
     Node& centrado = screen->CENTRADO();
-    ASSERT_TRUE(h.pinch("PRECONTENEDOR", 10)) << h.error();
+    // Aimed at the clip's fixed hit area: the zoomed photo's middle lies far off the stage.
+    ASSERT_TRUE(h.pinch("PRECONTENEDOR/zona", 10)) << h.error();
     EXPECT_EQ(centrado.scaleX(), 4);
     EXPECT_EQ(centrado.scaleY(), 4);
-    ASSERT_TRUE(h.pinch("PRECONTENEDOR", 0.01)) << h.error();
+    ASSERT_TRUE(h.pinch("PRECONTENEDOR/zona", 0.01)) << h.error();
     EXPECT_EQ(centrado.scaleX(), 0.5);
     EXPECT_EQ(centrado.scaleY(), 0.5);
 }
