@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,7 +178,6 @@ void BM_FxTapFrame(benchmark::State& state) {
         double t = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(t);
         ms.push_back(t * 1e3);
-        if (getenv("FXDIAG")) fprintf(stderr, "%d %s %.1f\n", next, clip.currentLabel().c_str(), t * 1e3);
         next = next == clip.numStates() ? 2 : next + 1;
     }
     percentiles(state, ms);
@@ -193,15 +190,20 @@ void BM_FxPinchFrame(benchmark::State& state) {
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("G1"));
     s.draw();
     std::vector<double> ms;
+    const Point at = s.h.centreOf(*s.h.find("ventanaPRE"));  // the middle of the photo area
+    s.h.stage().zoomGesture(at, 1, 1, GesturePhase::Begin);
     int i = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        s.h.pinch("PRECONTENEDOR/zona", (i++ / 20) % 2 ? 0.99 : 1.01);
+        const double f = (i++ / 20) % 2 ? 0.99 : 1.01;
+        s.h.stage().zoomGesture(at, f, f, GesturePhase::Update);
         s.draw();
         double t = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(t);
         ms.push_back(t * 1e3);
     }
+    s.h.stage().zoomGesture(at, 1, 1, GesturePhase::End);
+    state.counters["scale"] = s.screen->CENTRADO().scaleX();
     percentiles(state, ms);
 }
 BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
@@ -220,36 +222,68 @@ void BM_FxSave1024x768(benchmark::State& state) {
 }
 BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// The first save in an effect just chosen: its art is rasterised at the image's scale first.
+void BM_FxSaveAfterTap(benchmark::State& state) {
+    Screen s;
+    if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
+    Renderer saver;
+    std::vector<double> ms;
+    int next = 2;
+    for (auto _ : state) {
+        s.screen->funcion(next);
+        auto t0 = Clock::now();
+        auto image = saver.renderToBitmap(s.screen->PRECONTENEDOR(), 1024, 768);
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        benchmark::DoNotOptimize(image);
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+        next = next == s.screen->PRECONTENEDOR().numStates() ? 2 : next + 1;
+    }
+    percentiles(state, ms);
+}
+BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74);
+
+// Three visits from the menu, each with a load: the first only loads and leaves; the next two
+// also choose every effect once and flick the strip to its end (what a curious user does). The
+// first touring visit also fills what the process keeps for good (the fonts of the effects'
+// lettering, the renderer's surfaces); the second shows what a visit leaves behind.
 void BM_FxVisitMemory(benchmark::State& state) {
     for (auto _ : state) {
         Screen s;
         if (!s.h.ok()) return state.SkipWithError("the app did not start");
         photoPath();
         s.draw();
-        const double before = residentMB();
-        if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-        // Every effect once, the strip flicked to its end: what a curious user does.
-        for (int st = 2; st <= s.screen->PRECONTENEDOR().numStates(); ++st) {
-            s.screen->funcion(st);
+        double photoMB = 0, loaded = 0, toured = 0;
+        double menu[3] = {0, 0, 0}, back[3] = {0, 0, 0};
+        for (int visit = 0; visit < 3; ++visit) {
+            menu[visit] = residentMB();
+            if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
             s.draw();
+            if (visit == 0) loaded = residentMB();
+            for (int st = 2; visit > 0 && st <= s.screen->PRECONTENEDOR().numStates(); ++st) {
+                s.screen->funcion(st);
+                s.draw();
+            }
+            for (int i = 0; visit > 0 && i < 30; ++i) {
+                s.flick(-600);
+                for (int k = 0; k < 10; ++k) s.frameStep();
+            }
+            photoMB = double(s.screen->flow().photo()->byteSize()) / (1024.0 * 1024.0);
+            if (visit == 1) toured = residentMB() - menu[1] + menu[0];
+            if (!s.h.tap("b_retorno3")) return state.SkipWithError("no way back to the menu");
+            s.draw();
+            s.h.tick(2);
+            s.draw();
+            back[visit] = residentMB();
         }
-        for (int i = 0; i < 30; ++i) {
-            s.flick(-600);
-            for (int k = 0; k < 10; ++k) s.frameStep();
-        }
-        const double photoMB = double(s.screen->flow().photo()->byteSize()) / (1024.0 * 1024.0);
-        const double loaded = residentMB();
-        if (!s.h.tap("b_retorno3")) return state.SkipWithError("no way back to the menu");
-        s.draw();
-        s.h.tick(2);
-        s.draw();
-        const double after = residentMB();
-        state.counters["rss_menu_MB"] = before;
+        state.counters["rss_menu_MB"] = menu[0];
         state.counters["rss_loaded_MB"] = loaded;
-        state.counters["rss_back_MB"] = after;
         state.counters["photo_MB"] = photoMB;
-        state.counters["loaded_over_photo_MB"] = loaded - before - photoMB;
-        state.counters["after_visit_MB"] = after - before;
+        state.counters["loaded_over_photo_MB"] = loaded - menu[0] - photoMB;
+        state.counters["toured_over_photo_MB"] = toured - menu[0] - photoMB;
+        state.counters["after_visit_MB"] = back[0] - menu[0];
+        state.counters["first_tour_after_MB"] = back[1] - menu[1];
+        state.counters["after_tour_MB"] = back[2] - menu[2];
     }
 }
 BENCHMARK(BM_FxVisitMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

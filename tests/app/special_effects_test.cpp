@@ -230,9 +230,9 @@ TEST_F(SpecialEffectsScreen, PhotosAreFittedByTheirShape) {
 }
 
 TEST_F(SpecialEffectsScreen, APinchStopsAtFourAndAtOneHalf) {
-    load(photoOfSize(400, 300));
     Node& centrado = screen->CENTRADO();
-    // Aimed at the clip's fixed hit area: the zoomed photo's middle lies far off the stage.
+    // Aimed at the clip's own hit area, which no photo covers yet: gestures place the holder
+    // before any photo too.
     ASSERT_TRUE(h.pinch("PRECONTENEDOR/zona", 10)) << h.error();
     EXPECT_EQ(centrado.scaleX(), 4);
     EXPECT_EQ(centrado.scaleY(), 4);
