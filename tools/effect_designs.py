@@ -51,11 +51,11 @@ def instant(cv, surface, colours, prints, pinned=False, taped=False, caption=Non
         cards.append((card, win, cx, cy, w, ch, deg, top))
     # Each card lies over the ones before it, its own window cut out of it alone.
     cv.add(masked(cv, [backdrop(cv, surface, colours)], holes))
-    for (card, *_), hole in zip(cards, holes):
+    for (card, win, *_), hole in zip(cards, holes):
         cv.add(masked(cv, [drop_shadow(poly_d(card), 7, 12, 0.18, 22),
                            path(poly_d(card), cv.linear([(0, "#fdfdfb"), (1, "#eeece6")], 0, 0, 0, H))], [hole]))
-    for card, win, cx, cy, w, ch, deg, top in cards:
         cv.add(inner_shadow(poly_d(win), 0.22, 8))
+    for card, win, cx, cy, w, ch, deg, top in cards:
         if pinned:
             px, py = turned([(cx, top + 14)], cx, cy, deg)[0]
             cv.add(pin(px, py, "#d8453b", 15))
@@ -826,18 +826,25 @@ def grain(cv):
 
 
 def halftone(cv):
-    """Printed dots, larger towards the edges: rings of dot patterns, two inks at their own angles."""
+    """Printed dots, larger towards the edges, two inks at their own angles; each ink's dots
+    are one path."""
     cv.add(rect(0, 0, W, H, "#fff4d8", fill_opacity=0.12))
-    rings = [(0.30, 0.48, 0.16), (0.48, 0.66, 0.28), (0.66, 0.84, 0.38), (0.84, 1.2, 0.47)]
+    step = 24
     for colour, ang in (("#00a6d6", 15), ("#e0307a", 75)):
-        for inner, outer, k in rings:
-            pid = cv.uid("p")
-            step = 16
-            cv.defs.append(f'<pattern id="{pid}" patternUnits="userSpaceOnUse" width="{step}" height="{step}" '
-                           f'patternTransform="rotate({ang})"><circle cx="{step / 2}" cy="{step / 2}" r="{n(step * k)}" '
-                           f'fill="{colour}"/></pattern>')
-            band = ellipse_d(W / 2, H / 2, W * outer, H * outer) + ellipse_d(W / 2, H / 2, W * inner, H * inner)
-            cv.add(path(band, f"url(#{pid})", fill_rule="evenodd", fill_opacity=0.42))
+        a = math.radians(ang)
+        out = []
+        for j in range(-8, int(H / step) + 9):
+            for i in range(-8, int(W / step) + 9):
+                x0, y0 = i * step - W / 2, j * step - H / 2
+                x = W / 2 + x0 * math.cos(a) - y0 * math.sin(a)
+                y = H / 2 + x0 * math.sin(a) + y0 * math.cos(a)
+                if not (-10 < x < W + 10 and -10 < y < H + 10):
+                    continue
+                d = math.hypot((x - W / 2) / W, (y - H / 2) / H)
+                r = step * 0.48 * min(1, d * 1.5) ** 1.5
+                if r > 2.4:
+                    out.append(circle_d(x, y, r))
+        cv.add(path("".join(out), colour, fill_opacity=0.42))
 
 
 def old_paper(cv):

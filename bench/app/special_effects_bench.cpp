@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/art.h"
 #include "engine/renderer/renderer.h"
+#include "engine/renderer/vector_raster.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/testing/harness.h"
 #include "screens/special_effects.h"
@@ -247,6 +250,40 @@ BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // also choose every effect once and flick the strip to its end (what a curious user does). The
 // first touring visit also fills what the process keeps for good (the fonts of the effects'
 // lettering, the renderer's surfaces); the second shows what a visit leaves behind.
+// Each effect's art rasterised alone, at the thumbnail's size and at the screen's: what a
+// thumbnail scrolling into view and a tap on it cost for the art. The worst effect is named.
+void BM_FxArtRaster(benchmark::State& state) {
+    Screen s;
+    if (!s.h.ok()) return state.SkipWithError("the app did not start");
+    const Table* table = s.h.root().context().library.table("specialEffects");
+    if (!table) return state.SkipWithError("no table specialEffects");
+    std::vector<std::pair<std::string, ArtPtr>> arts;
+    for (size_t r = 0; r < table->size(); ++r) {
+        const std::string id = table->text(r, table->column("effect"));
+        auto art = Art::load(std::string(TINTA_ASSET_DIR) + "/art/effects/" + id + ".svg");
+        if (!art) return state.SkipWithError(art.error().message.c_str());
+        arts.emplace_back(id, art.value());
+    }
+    const double scale = state.range(0) == 0 ? 173.0 / 1024 : 672.0 / 1024;
+    std::vector<double> ms;
+    double worst = 0;
+    std::string worstId;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& [id, art] = arts[i++ % arts.size()];
+        auto t0 = Clock::now();
+        auto raster = rasteriseArt(*art, scale, scale, int(std::ceil(1024 * scale)), int(std::ceil(768 * scale)));
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        benchmark::DoNotOptimize(raster);
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+        if (i > arts.size() && t * 1e3 > worst) worst = t * 1e3, worstId = id;  // after one warm-up round
+    }
+    percentiles(state, ms);
+    state.SetLabel("slowest " + worstId);
+}
+BENCHMARK(BM_FxArtRaster)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 4);
+
 void BM_FxVisitMemory(benchmark::State& state) {
     for (auto _ : state) {
         Screen s;
