@@ -6,6 +6,7 @@
 #include "engine/picture_node.h"
 #include "engine/shape_node.h"
 #include "platform/desktop/art_loader.h"
+#include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/thumbnail.h"
 
 namespace tinta::desktop {
@@ -163,7 +164,7 @@ void Picker::open(RequestStatePtr state, std::function<void(const device::PickRe
             if (!error.empty()) {
                 device::PickResult r;
                 r.kind = device::PickResult::Kind::Error;
-                r.error = error;
+                r.error = codecs::oneLine(error);
                 finish(std::move(r));
                 return;
             }

@@ -21,7 +21,8 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
 Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 
-inline Error fail(const std::string& name, const std::string& what) { return Error{name + ": " + what}; }
+// Every decoder error: the file's name, then what is wrong, on one line.
+inline Error fail(const std::string& name, const std::string& what) { return Error{oneLine(name + ": " + what)}; }
 
 // An error when the declared size is empty or beyond the limits, before anything is allocated.
 std::optional<Error> checkSize(int64_t width, int64_t height, const std::string& name, const DecodeLimits& limits);
