@@ -7,6 +7,10 @@
 
 #include "fuzz/scene_draw.h"
 
+// Text is drawn now, and fontconfig keeps its configuration for the life of the process by
+// design (as tests/lsan.supp says for the test suite): not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string assets = [] {
         const char* env = std::getenv("TINTA_ASSETS");
