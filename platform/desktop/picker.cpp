@@ -49,7 +49,7 @@ std::unique_ptr<TextField> text(std::string t, double w, double h, double size, 
 
 Picker::Picker(Node& layer, AppQueue& queue, WorkerPool& pool, Config config)
     : queue_(queue), pool_(pool), config_(std::move(config)),
-      thumbnails_(config_.thumbnailBudgetBytes, [this](size_t i) { onThumbnailEvicted(i); }) {
+      thumbnails_(kThumbnailBudgetBytes, [this](size_t i) { onThumbnailEvicted(i); }) {
     auto root = std::make_unique<Node>();
     root->setName("picker");
     root->setVisible(false);

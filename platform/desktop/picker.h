@@ -28,8 +28,6 @@ public:
         std::filesystem::path folder;   // the gallery
         std::filesystem::path samples;  // shown when the gallery has no images
         std::string assetDir;
-        // What the thumbnails may take together, however many photos the folder has.
-        size_t thumbnailBudgetBytes = kThumbnailBudgetBytes;
     };
     static constexpr int kColumns = 3;
     static constexpr double kTopBar = 112, kMargin = 24, kGap = 12;
@@ -76,6 +74,9 @@ public:
     size_t thumbnailsHeld() const { return thumbnails_.size(); }
     // Thumbnails made on the workers since the picker opened (not those taken from the cache).
     size_t thumbnailsMade() const { return made_; }
+    // What the thumbnails may take together, however many photos the folder has
+    // (kThumbnailBudgetBytes unless set).
+    void setThumbnailBudget(size_t bytes) { thumbnails_.setBudget(bytes); }
     double scroll() const { return scroll_; }
     double scrollEnd() const { return maxScroll(); }  // the largest scroll the grid allows now
     Node& root() const { return *root_; }

@@ -9,6 +9,15 @@ void ThumbnailCache::put(Key key, PixelBufferPtr pixels) {
     order_.push_front({key, std::move(pixels), size});
     index_[key] = order_.begin();
     bytes_ += size;
+    evictToBudget();
+}
+
+void ThumbnailCache::setBudget(size_t budgetBytes) {
+    budget_ = budgetBytes;
+    evictToBudget();
+}
+
+void ThumbnailCache::evictToBudget() {
     while (bytes_ > budget_ && order_.size() > 1) {
         Entry& oldest = order_.back();
         const Key gone = oldest.key;

@@ -32,6 +32,9 @@ public:
     // Drops everything without telling onEvict.
     void clear();
 
+    // A new budget, kept to at once.
+    void setBudget(size_t budgetBytes);
+
     size_t bytes() const { return bytes_; }
     size_t size() const { return index_.size(); }
     size_t budget() const { return budget_; }
@@ -42,6 +45,7 @@ private:
         PixelBufferPtr pixels;
         size_t bytes;
     };
+    void evictToBudget();
     size_t budget_;
     std::function<void(Key)> onEvict_;
     std::list<Entry> order_;  // most recently shown first

@@ -198,8 +198,9 @@ TEST(PickerMemory, ThumbnailsStayWithinTheBudgetAndRecentRowsReturnAtOnce) {
     AppQueue queue;
     WorkerPool pool{3};
     DeviceOverlay overlay{testing::assets(), queue, pool,
-                          {dir.path(), fs::path(testing::assets()) / "samples", testing::assets(), budget}};
+                          {dir.path(), fs::path(testing::assets()) / "samples", testing::assets()}};
     Picker& picker = overlay.picker();
+    picker.setThumbnailBudget(budget);
     picker.open(std::make_shared<RequestState>(), [](const device::PickResult&) {});
     ASSERT_TRUE(pumpUntil(queue, [&] { return !picker.scanning(); }));
     ASSERT_EQ(picker.itemCount(), 150u);

@@ -62,6 +62,17 @@ TEST(ThumbnailCache, CountsBytesNotThumbnails) {
     EXPECT_EQ(r.cache.bytes(), kSmall);
 }
 
+TEST(ThumbnailCache, ANarrowerBudgetEvictsAtOnce) {
+    Recorder r(4 * kSmall);
+    for (size_t k = 1; k <= 4; ++k) r.cache.put(k, thumb(16));
+    r.cache.touch(1);  // newest first: 1, 4, 3, 2
+    r.cache.setBudget(2 * kSmall);
+    EXPECT_EQ(r.evicted, (std::vector<size_t>{2, 3}));
+    EXPECT_EQ(r.cache.bytes(), 2 * kSmall);
+    r.cache.setBudget(8 * kSmall);  // a wider one evicts nothing
+    EXPECT_EQ(r.evicted.size(), 2u);
+}
+
 TEST(ThumbnailCache, ReplacingErasingAndClearingTellNobody) {
     Recorder r(3 * kSmall);
     r.cache.put(1, thumb(16));
