@@ -14,7 +14,8 @@ std::string own(const std::string& name) { return std::string(TINTA_OWN_FIXTURES
 
 struct SamplingCase {
     const char* file;
-    double maxRmse;  // against the full-resolution (4:4:4) encoding of the same picture
+    double maxRmse;  // against the full-resolution (4:4:4) encoding of the same picture: what
+                     // the coarser colour costs (4:1:0 about 6), far below a misread (tens)
 };
 
 void PrintTo(const SamplingCase& c, std::ostream* os) { *os << c.file; }
@@ -46,9 +47,9 @@ TEST_P(OddSampling, DecodesLikeTheFullResolutionFile) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OddSampling,
                          ::testing::Values(SamplingCase{"sampling_410.jpg", 8}, SamplingCase{"sampling_410_progressive.jpg", 8},
-                                           SamplingCase{"sampling_per_component.jpg", 8},
-                                           SamplingCase{"sampling_luma_below_chroma.jpg", 12},
-                                           SamplingCase{"sampling_rgb_one_subsampled.jpg", 8}));
+                                           SamplingCase{"sampling_per_component.jpg", 6},
+                                           SamplingCase{"sampling_luma_below_chroma.jpg", 5},
+                                           SamplingCase{"sampling_rgb_one_subsampled.jpg", 5}));
 
 // An APP1 block whose IFD0 holds only Orientation (little endian, SHORT).
 std::vector<uint8_t> withOrientation(std::vector<uint8_t> jpeg, int orientation) {

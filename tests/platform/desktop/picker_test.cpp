@@ -359,6 +359,18 @@ TEST(Thumbnail, IsUprightSquareAndRounded) {
     EXPECT_NE(bad.error().message.find("text_renamed.jpg"), std::string::npos);
 }
 
+// A JPEG whose chroma sampling the scaled fast path refuses still gets its thumbnail, the same
+// as the full-resolution file of the same picture gives.
+TEST(Thumbnail, OddChromaSamplingStillHasOne) {
+    const fs::path own = TINTA_OWN_FIXTURES;
+    auto odd = makeThumbnail((own / "jpeg/sampling_410_progressive.jpg").string(), 40, 0);
+    auto full = makeThumbnail((own / "jpeg/sampling_444.jpg").string(), 40, 0);
+    ASSERT_TRUE(odd) << odd.error().message;
+    ASSERT_TRUE(full) << full.error().message;
+    ASSERT_EQ(odd.value()->width(), 40);
+    EXPECT_LT(meanDifference(*odd.value(), *full.value()), 6.0);
+}
+
 TEST(Thumbnail, AveragesTheCentreSquare) {
     // 300 x 100: a red square between two blue ones; the thumbnail is the red centre alone.
     auto img = PixelBuffer::filled(300, 100, argb(255, 0, 0, 255));
