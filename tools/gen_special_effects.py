@@ -249,8 +249,9 @@ def round_button(icon):
 def screen():
     n = len(EFFECTS)
     strip_len = STRIP_PAD * 2 + n * THUMB_W + (n - 1) * THUMB_GAP
-    strip = [rect("inicio", 0, 0, 1, 1, "#00000000", mouseEnabled=False),
-             rect("fin", strip_len - 1, 0, 1, 1, "#00000000", mouseEnabled=False)]
+    # The hit area: a press anywhere along the strip, gaps and margins included, reaches it; it
+    # paints nothing and makes the strip's content span exactly its laid-out length.
+    strip = [rect("zonaFaja2", 0, 0, strip_len, STRIP_H, "#00000000")]
     for i, (eid, name, _, _) in enumerate(EFFECTS):
         strip += thumbnail(i, eid, name)
     pw, ph = W * PHOTO_SCALE, H * PHOTO_SCALE

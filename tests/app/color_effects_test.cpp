@@ -261,6 +261,49 @@ TEST_F(ColorEffectsScreen, AFlickScrollsTheStripAndAThumbnailStillAnswersAfterAD
     EXPECT_GE(rest + faja.displayedWidth(), 720 - 1e-9);
 }
 
+// The strip takes a press anywhere along its viewport: in the gap between two thumbnails, in
+// the band above them and under the captions, a press hides the badge and a drag moves it.
+TEST_F(ColorEffectsScreen, APressAnywhereOnTheStripReachesIt) {
+    enter();
+    load(fixture("photos/chelsea.png"));
+    Node& faja = node("faja2B");
+    Node& viewport = node("mascara2B");
+    const Rect box = viewport.transformTo(nullptr).mapRect(viewport.contentBounds());
+    const Node& first = screen->thumbnail(1);
+    const Node& second = screen->thumbnail(2);
+    const double gapX = faja.localToGlobal({(first.x() + 173 + second.x()) / 2, 0}).x;
+    const double thumbTop = first.localToGlobal({0, 0}).y;
+    struct Case {
+        const char* where;
+        Point at;
+    };
+    const Case cases[] = {
+        {"between two thumbnails", {gapX, thumbTop + 60}},
+        {"above the thumbnails", {box.x + 300, box.y + 4}},
+        {"below the captions", {box.x + 300, box.y + box.h - 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Node* hit = h.stage().hitTest(c.at);
+        ASSERT_NE(hit, nullptr);
+        bool inStrip = false;
+        for (Node* n = hit; n && !inStrip; n = n->parent()) inStrip = n == &faja;
+        EXPECT_TRUE(inStrip) << "the press landed on " << hit->name();
+
+        node("salvo33").setVisible(true);
+        const double before = faja.x();
+        h.pressAt(c.at);
+        EXPECT_FALSE(node("salvo33").visible()) << "the strip's press hook ran";
+        for (int step = 1; step <= 10; ++step) {
+            h.moveTo({c.at.x - 20 * step, c.at.y});
+            h.tick();
+        }
+        h.releaseAt({c.at.x - 200, c.at.y});
+        EXPECT_LT(faja.x(), before - 150) << "the strip followed the finger";
+        h.tick(600);  // at rest again
+    }
+}
+
 struct SaveCase {
     const char* preset;
     int border;  // pixels next to the edge left out of the comparison (a blur's reach)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #include "app_test_support.h"
 
@@ -22,10 +24,20 @@ TEST(SliderMapping, KnobPositionsToValues) {
 
 TEST_F(ManualAdjustTest, SlidersAreMeasuredForTheFullRange) {
     for (int i = 0; i < 4; ++i) {
-        const app::barraNueva& s = screen().slider(i);
-        EXPECT_EQ(s.boundsRect, (Rect{s.trackX, 0, s.trackWidth - s.knobWidth, 0}));
+        SCOPED_TRACE(i);
+        app::barraNueva& s = screen().slider(i);
         EXPECT_EQ(s.boundWidth, ManualAdjust::kSpan) << "the knob's travel is the mapping's span";
         EXPECT_EQ(s.knob().x(), ManualAdjust::kCentre) << "each slider starts at 0";
+        // At either end of its travel the knob lies over that end of the drawn track, as drawn.
+        const Rect track = s.track().transformTo(&s.node()).mapRect(s.track().contentBounds());
+        auto knobAt = [&](double x) {
+            s.knob().setX(x);
+            return s.knob().transformTo(&s.node()).mapRect(s.knob().contentBounds());
+        };
+        EXPECT_NEAR(knobAt(s.boundsRect.x).x, track.x, 1e-9);
+        EXPECT_NEAR(knobAt(s.boundsRect.right()).right(), track.right(), 1e-9);
+        EXPECT_EQ(s.boundsRect.h, 0) << "the knob moves along one line";
+        s.knob().setX(ManualAdjust::kCentre);
     }
 }
 
@@ -228,11 +240,66 @@ TEST_F(ManualAdjustTest, ANewVisitStartsWithoutAPhotoAndWithOneTickUpdate) {
     h.tick();
     EXPECT_EQ(h.root().adjustValues().SATURA, ManualAdjust::sliderValue(200));
 
-    // Leaving by the back button resets the knobs first, then shows the menu.
-    knob(0).setX(800);
     ASSERT_TRUE(h.tap("b_retorno")) << h.error();
     EXPECT_EQ(h.state(), app::AppRoot::kMainMenu);
-    EXPECT_EQ(h.root().adjustValues().SATURA, 0);
+}
+
+// The screen on a bare stage, with a navigator that looks at the screen when it is called.
+class ManualAdjustAlone : public ::testing::Test {
+protected:
+    struct Recorder : app::Navigator {
+        void showMainMenu() override { onMenu(); }
+        void openUpgradeLink() override {}
+        std::function<void()> onMenu;
+    };
+    void SetUp() override {
+        auto loaded = library.loadAssets(std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets");
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        library.registerController("barraNueva", [](Node& n) { return std::make_unique<app::barraNueva>(n); });
+        auto made = library.instantiate("manualAdjustScreen");
+        ASSERT_NE(made, nullptr);
+        view = stage.root().add(std::move(made));
+        screen = std::make_unique<ManualAdjust>(*view, ctx);
+        screen->setup();
+    }
+    Recorder navigator;
+    FakeDevice device;
+    Stage stage;
+    SceneLibrary library;
+    Renderer renderer;
+    app::AdjustValues adjust;
+    app::AppContext ctx{navigator, device, stage, library, renderer, adjust};
+    Node* view = nullptr;
+    std::unique_ptr<ManualAdjust> screen;
+};
+
+// The back button puts every value and knob to 0 and the photo's matrix back to neutral before
+// it asks for the menu, whatever the menu's own set-up does afterwards.
+TEST_F(ManualAdjustAlone, TheBackButtonResetsEverythingBeforeLeaving) {
+    screen->flow().onImageLoaded(PixelBuffer::filled(40, 30, 0xff336699));
+    for (int i = 0; i < 4; ++i) screen->slider(i).knob().setX(100 + 200 * i);
+    stage.tick();
+    ASSERT_NE(adjust.HUE, 0);
+    ASSERT_FALSE(screen->flow().photoNode().filters().empty());
+
+    int calls = 0;
+    navigator.onMenu = [&] {
+        ++calls;
+        EXPECT_EQ(adjust.SATURA, 0);
+        EXPECT_EQ(adjust.BRILLO, 0);
+        EXPECT_EQ(adjust.CONTRASTE, 0);
+        EXPECT_EQ(adjust.HUE, 0);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(screen->slider(i).knob().x(), ManualAdjust::kCentre) << i;
+        const FilterList& filters = screen->flow().photoNode().filters();
+        ASSERT_EQ(filters.size(), 1u);
+        auto* m = std::get_if<ColorMatrixFilter>(&filters[0]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->isIdentity()) << "the neutral matrix";
+    };
+    Event tap;
+    tap.type = EventType::Tap;
+    screen->fretorno1(tap);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ManualAdjustTest, TheStageStaysAlignedTopLeftAfterAVisit) {

@@ -326,6 +326,15 @@ TEST_F(SpecialEffectsScreen, TheDoneTextLastsUntilTheStripAPhotoOrAnotherText) {
         {"a gallery error", [&] { ASSERT_TRUE(h.tap("btnSearch3")); h.gallery().queueError(); h.tick(2); }, "Error reading gallery", true},
         {"a photo placed", [&] { load(photoOfSize(400, 300)); }, "", true},
         {"a press on the strip", [&] { h.pressAt(h.centreOf(*h.find("mascara"))); h.releaseAt(h.centreOf(*h.find("mascara"))); }, "", false},
+        {"a press in a gap between thumbnails",
+         [&] {
+             Node& first = *h.find("miniWPA1");
+             Point p = h.centreOf(first);
+             p.x += 173 / 2.0 + 7;  // half a thumbnail and half the gap to the next
+             h.pressAt(p);
+             h.releaseAt(p);
+         },
+         "", false},
         {"a tap on an effect", [&] { tapEffect("B2"); }, "", false},
         {"a tap on the badge", [&] { ASSERT_TRUE(h.tap("salvo")); }, done, false},
         {"a rotate button", [&] { ASSERT_TRUE(h.tap("ROTARCW")); }, done, true},
