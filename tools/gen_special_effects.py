@@ -165,7 +165,7 @@ CENTRE_SCALE = 1
 HOLDER_X, HOLDER_Y = -512, -512
 PRO_X, PRO_Y, PRO_SCALE = 684, 20, 1.6
 # Where a pro button would cover a masthead, it sits in a corner the design leaves free.
-PRO_AT = {"K3": (684, 400), "P23": (684, 633), "P24": (684, 633)}
+PRO_AT = {"K3": (684, 400), "P6": (704, 12), "P15": (20, 650), "P23": (684, 633), "P24": (684, 633)}
 
 PANEL = "#22232a"
 FRAME = "#33343d"
