@@ -24,6 +24,8 @@ void SpecialEffects::setup() {
     PRECONTENEDOR_ = &need<Clip>("PRE/PRECONTENEDOR");
     CENTRADO_ = &needIn(*PRECONTENEDOR_, "CENTRADO");
     Node& faja2 = need("faja2");
+    photoWell_ = &need("photoWell");
+    placeholder_ = &need("placeholder");
     const Table& table = needTable(ctx_.library, "specialEffects");
     targets_ = tableFamily(table, "target", "state");
     int holder = table.column("holder"), state = table.column("state"), pro = table.column("proButton");
@@ -81,6 +83,10 @@ void SpecialEffects::wireProButton(int button) {
 void SpecialEffects::flPro(int, Event&) { ctx_.navigator.openUpgradeLink(); }
 
 void SpecialEffects::placeThumbnails(const PixelBufferPtr& photo) {
+    // The empty photo area's art lies under the clip: once a photo covers it, it would only be
+    // drawn for nothing on every frame.
+    photoWell_->setVisible(false);
+    placeholder_->setVisible(false);
     for (Node* holder : contenedores_) {
         if (holder->numChildren() > 0) holder->removeChildAt(0);
         holder->addChild(std::make_unique<BitmapNode>(photo));

@@ -61,6 +61,8 @@ private:
     AppContext& ctx_;
     TextField* infoBox3_ = nullptr;
     Node* salvo_ = nullptr;
+    Node* photoWell_ = nullptr;    // the empty photo area, shown until the first photo
+    Node* placeholder_ = nullptr;
     Clip* PRECONTENEDOR_ = nullptr;
     Node* CENTRADO_ = nullptr;
     std::vector<Effect> effects_;

@@ -224,7 +224,7 @@ def wavy(points, amp, waves_per_100):
     for i in range(m):
         (x0, y0), (x1, y1) = points[i], points[(i + 1) % m]
         L = math.hypot(x1 - x0, y1 - y0)
-        k = max(8, int(L / 4))
+        k = max(8, int(L / 7))
         nx, ny = (y1 - y0) / L, -(x1 - x0) / L
         for j in range(k):
             t = j / k
@@ -297,10 +297,11 @@ def inner_shadow(hole, strength=0.35, width=14):
                    for k in (1, 2, 3))
 
 
-def drop_shadow(d, dx=6, dy=10, strength=0.16, spread=18):
-    """A soft shadow of an outline: a few widening, fading strokes under a filled copy."""
+def drop_shadow(d, dx=6, dy=10, strength=0.16, spread=18, layers=3):
+    """A soft shadow of an outline: a few widening, fading strokes under a filled copy (fewer
+    for outlines of many points, whose wide strokes are slow to draw)."""
     parts = [path(d, "#000", fill_opacity=strength, transform=f"translate({n(dx)} {n(dy)})")]
-    for k in (1, 2, 3):
+    for k in range(1, layers + 1):
         parts.append(path(d, "none", stroke="#000", stroke_opacity=strength / (k + 1), stroke_width=spread * k / 3,
                           stroke_linejoin="round", transform=f"translate({n(dx)} {n(dy)})"))
     return "".join(parts)

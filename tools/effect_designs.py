@@ -136,13 +136,13 @@ def torn_paper(cv, surface, colours, paper="#fbfaf6", burnt=False, deckle=False,
         outer = wavy(outer_pts, 9, 5.5)
         inner = rect_pts(140, 112, 744, 544)
     elif burnt:
-        outer = jagged(outer_pts, 20, 16, rng)
-        inner = jagged(rect_pts(120, 94, 784, 580), 12, 10, rng)
+        outer = jagged(outer_pts, 20, 18, rng)
+        inner = jagged(rect_pts(120, 94, 784, 580), 12, 13, rng)
     else:
-        outer = jagged(outer_pts, 7, 9, rng)
-        inner = jagged(rect_pts(112, 86, 800, 596), 4, 7, rng)
+        outer = jagged(outer_pts, 7, 12, rng)
+        inner = jagged(rect_pts(112, 86, 800, 596), 4, 11, rng)
     od, idd = poly_d(outer), poly_d(inner)
-    cv.add(masked(cv, [backdrop(cv, surface, colours), drop_shadow(od, 4, 8, 0.2, 16) if not burnt else ""], [idd]))
+    cv.add(masked(cv, [backdrop(cv, surface, colours), drop_shadow(od, 4, 8, 0.2, 16, layers=1) if not burnt else ""], [idd]))
     if burnt:
         char = cv.radial([(0, "#2a140a", 0.0), (0.7, "#3a1c0c", 0.35), (1, "#1a0c06", 0.9)], W / 2, H / 2, W * 0.56, sy=0.78)
         cv.add(path(FULL + idd, "#1b0d07", fill_rule="evenodd", fill_opacity=0.0))
@@ -829,7 +829,7 @@ def halftone(cv):
     """Printed dots, larger towards the edges, two inks at their own angles; each ink's dots
     are one path."""
     cv.add(rect(0, 0, W, H, "#fff4d8", fill_opacity=0.12))
-    step = 24
+    step = 28
     for colour, ang in (("#00a6d6", 15), ("#e0307a", 75)):
         a = math.radians(ang)
         out = []
@@ -841,10 +841,10 @@ def halftone(cv):
                 if not (-10 < x < W + 10 and -10 < y < H + 10):
                     continue
                 d = math.hypot((x - W / 2) / W, (y - H / 2) / H)
-                r = step * 0.48 * min(1, d * 1.5) ** 1.5
+                r = step * 0.44 * min(1, max(0, (d - 0.2) * 2.4)) ** 1.2  # clear in the middle
                 if r > 2.4:
                     out.append(circle_d(x, y, r))
-        cv.add(path("".join(out), colour, fill_opacity=0.42))
+        cv.add(path("".join(out), colour, fill_opacity=0.36))
 
 
 def old_paper(cv):
@@ -1122,7 +1122,7 @@ def map_pin(cv):
 def comic(cv):
     hole = poly_d([(40, 40), (700, 40), (660, 728), (40, 728)])
     bg = [rect(0, 0, W, H, "#fff3b0")]
-    bg.append(path("".join(circle_d(x + (y // 18 % 2) * 9, y, 2 + (x - 640) / 90) for y in range(0, H, 18) for x in range(640, W, 18)),
+    bg.append(path("".join(circle_d(x + (y // 24 % 2) * 12, y, 2.5 + (x - 640) / 70) for y in range(0, H, 24) for x in range(640, W, 24)),
                    "#ff5d3a", fill_opacity=0.55))
     bg.append(path(poly_d([(720, 40), (984, 40), (984, 360), (700, 360)]), "#4bc3ff"))
     bg.append(path(poly_d([(700, 380), (984, 380), (984, 728), (680, 728)]), "#ffd23f"))

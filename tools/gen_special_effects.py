@@ -220,7 +220,6 @@ def thumbnail(index, eid, name):
     y = THUMB_TOP
     quiet = {"mouseEnabled": False}
     nodes = [
-        rect(f"fondo{eid}", x, y, THUMB_W, THUMB_H, PANEL, radius=12, **quiet),
         {"name": f"miniW{eid}", "x": x, "y": y, "mask": f"ventana{eid}", "mouseChildren": False, "mouseEnabled": False, "children": [
             {"name": "contenedor_mini", "children": [
                 picture("placeholder", "art/ui/placeholder.svg", width=THUMB_W, height=THUMB_W * 0.75),
