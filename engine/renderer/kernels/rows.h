@@ -23,6 +23,21 @@ struct BoxWindow {
     int shift = 0;
 };
 
+// A colour matrix as the rows take it. `m`: the 20 coefficients row by row (R, G, B, A), offsets
+// in 0..255 units. When the alpha row is the identity, the premultiplied result needs no
+// unpremultiply: each colour is clamp(sum_j m[k][j] * c_j + a * (m[k][3] * a + offset_k) / 255,
+// 0, a) on premultiplied c. `lean` then holds that form in 16-bit fixed point with `shift`
+// fractional bits, its arrays indexed by channel in memory order (0 blue, 1 green, 2 red).
+struct MatrixForm {
+    float m[20] = {};
+    bool lean = false;
+    bool alphaTerms = false;  // some colour row reads alpha (m[k][3] != 0)
+    int shift = 0;
+    int16_t coef[3][3] = {};  // [out][in]: m * 2^(8 + shift), to multiply c << 7
+    int16_t alphaCoef[3] = {};  // m[k][3] * 2^(16 + shift) / 255
+    int16_t offset[3] = {};     // offset_k * 2^(8 + shift) / 255
+};
+
 // Bilinear sampling state of one destination span, in 16.16 fixed point of source pixel index
 // space (a pixel's centre at its index).
 struct SampleSpan {
@@ -43,8 +58,7 @@ struct SourceImage {
 }  // namespace tinta::kernels::detail
 
 #define TINTA_KERNEL_ROW_DECLARATIONS                                                                 \
-    /* m: 20 coefficients, row by row, offsets in 0..255 units */                                    \
-    void colorMatrixRow(uint32_t* px, int n, const float* m);                                        \
+    void colorMatrixRow(uint32_t* px, int n, const detail::MatrixForm& m);                           \
     void multiplyAlphaRow(uint32_t* px, int n, float factor);                                        \
     /* opacity in 0..255 */                                                                           \
     void compositeRow(uint32_t* dst, const uint32_t* src, int n, ::tinta::BlendMode mode,             \

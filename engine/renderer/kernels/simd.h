@@ -34,6 +34,15 @@ inline I add16(I a, I b) { return _mm256_add_epi16(a, b); }
 inline I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
 inline I mul16(I a, I b) { return _mm256_mullo_epi16(a, b); }
 inline I mulhi16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+// Signed (a * b + 2^14) >> 15: a fixed-point multiply that rounds.
+inline I mulhrs16(I a, I b) { return _mm256_mulhrs_epi16(a, b); }
+inline I sra16v(I a, __m128i n) { return _mm256_sra_epi16(a, n); }
+inline I mins16(I a, I b) { return _mm256_min_epi16(a, b); }
+inline I maxs16(I a, I b) { return _mm256_max_epi16(a, b); }
+// Within each 128-bit lane: a's four 32-bit values then b's, narrowed to 16 bits unsigned.
+inline I packus32(I a, I b) { return _mm256_packus_epi32(a, b); }
+inline I unpacklo16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
+inline I unpackhi16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm256_srli_epi16(a, n); }
 inline I srl16v(I a, __m128i n) { return _mm256_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm256_slli_epi16(a, n); }
@@ -98,6 +107,13 @@ inline I add16(I a, I b) { return _mm_add_epi16(a, b); }
 inline I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
 inline I mul16(I a, I b) { return _mm_mullo_epi16(a, b); }
 inline I mulhi16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+inline I mulhrs16(I a, I b) { return _mm_mulhrs_epi16(a, b); }
+inline I sra16v(I a, __m128i n) { return _mm_sra_epi16(a, n); }
+inline I mins16(I a, I b) { return _mm_min_epi16(a, b); }
+inline I maxs16(I a, I b) { return _mm_max_epi16(a, b); }
+inline I packus32(I a, I b) { return _mm_packus_epi32(a, b); }
+inline I unpacklo16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
+inline I unpackhi16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm_srli_epi16(a, n); }
 inline I srl16v(I a, __m128i n) { return _mm_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm_slli_epi16(a, n); }
