@@ -9,7 +9,7 @@ namespace {
 
 #define TINTA_ROW_TABLE(ns)                                                                          \
     detail::RowTable {                                                                              \
-        ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowH, \
+        ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowsH, \
             ns::blurRowV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
     }
 

@@ -38,6 +38,14 @@ struct MatrixForm {
     int16_t offset[3] = {};     // offset_k * 2^(8 + shift) / 255
 };
 
+// Rows that the horizontal blur takes at once: a vector row works across them, one column of
+// pixels per vector, since along a row each window sum depends on the one before it.
+constexpr int kBlurRows = 8;
+// Only the vector rows (w.mul set) need room for the window beside the row.
+constexpr size_t blurScratchWords(int n, const BoxWindow& w) {
+    return (size_t(n) + size_t(w.mul ? w.width : 0) + 16) * 2 * kBlurRows;
+}
+
 // Bilinear sampling state of one destination span, in 16.16 fixed point of source pixel index
 // space (a pixel's centre at its index).
 struct SampleSpan {
@@ -65,12 +73,13 @@ struct SourceImage {
                       uint32_t opacity);                                                              \
     /* out gets ceil(srcWidth / 2) pixels; r1 may equal r0 */                                         \
     void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int srcWidth);        \
-    /* in may equal out; scratch holds (n + width + 8) * 4 words */                                  \
-    void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow& w,             \
-                  uint32_t* scratch);                                                                 \
+    /* Up to kBlurRows rows at once; in[i] may equal out[i]; scratch holds                     \
+       blurScratchWords(n, w) words */                                                                \
+    void blurRowsH(const uint32_t* const* in, uint32_t* const* out, int rows, int n,               \
+                   const detail::BoxWindow& w, uint32_t* scratch);                                   \
     /* Adds row `add` to and removes row `sub` from the running column sums (either may be null), \
-       then writes the averages to `out` unless it is null. `sums` holds n * 4 words; its layout  \
-       belongs to each instruction set. */                                                          \
+       then writes the averages to `out` unless it is null; with all three null, starts the sums  \
+       of an empty window. `sums` holds n * 4 words; its layout belongs to each instruction set. */ \
     void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,   \
                   const detail::BoxWindow& w);                                                        \
     void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src,                          \
@@ -101,7 +110,7 @@ struct RowTable {
     decltype(&scalar::multiplyAlphaRow) multiplyAlpha;
     decltype(&scalar::compositeRow) composite;
     decltype(&scalar::downsampleRow) downsample;
-    decltype(&scalar::blurRowH) blurH;
+    decltype(&scalar::blurRowsH) blurH;
     decltype(&scalar::blurRowV) blurV;
     decltype(&scalar::drawImageRow) drawImage;
     decltype(&scalar::maskRow) mask;
