@@ -62,7 +62,9 @@ void run(bool vector, SurfaceView s, double widthX, double widthY, int passes) {
     const int w = s.width, h = s.height;
     Scratch& buf = scratch();
     const detail::RowTable& fast = vector ? detail::activeRows() : detail::scalarRows();
-    const int ringRows = std::min(wy, h) + detail::kBlurRows;
+    // The vertical window's rows, the eight that it moves on by and the group of rows that the
+    // horizontal window may have made ahead of them.
+    const int ringRows = std::min(wy, h) + 2 * detail::kBlurRows;
     // A cache line more than the row, so that rows written together do not compete for the
     // same few cache sets whenever the width is a multiple of a page.
     const ptrdiff_t ringStride = w + 16;
@@ -105,11 +107,24 @@ void run(bool vector, SurfaceView s, double widthX, double widthY, int passes) {
             need(y + 1);
             rows.blurV(sums, ringRow(y), nullptr, nullptr, w, win);
         }
-        for (int y = 0; y < h; ++y) {
+        // Rows whose window has a row to add and one to remove go eight at a time.
+        const int first = std::min(win.left + 1, h), last = std::max(first, h - right);
+        for (int y = 0; y < h;) {
+            if (y >= first && y < last) {
+                // As many as run on in the ring without wrapping round.
+                const int addSlot = (y + right) % ringRows, subSlot = (y - win.left - 1) % ringRows;
+                const int count = std::min({detail::kBlurRows, last - y, ringRows - addSlot, ringRows - subSlot});
+                need(y + count + right);
+                rows.blurRowsV(sums, ringRow(y + right), ringRow(y - win.left - 1), ringStride, s.row(y), s.stride,
+                               count, w, win);
+                y += count;
+                continue;
+            }
             need(y + right + 1);
             const uint32_t* add = y + right < h ? ringRow(y + right) : nullptr;
             const uint32_t* sub = y - win.left - 1 >= 0 ? ringRow(y - win.left - 1) : nullptr;
             rows.blurV(sums, add, sub, s.row(y), w, win);
+            ++y;
         }
     }
 }
@@ -163,6 +178,11 @@ void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t
         }
         if (out) out[i] = v;
     }
+}
+
+void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+               ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    for (int r = 0; r < rows; ++r) blurRowV(sums, add + r * inStride, sub + r * inStride, out + r * outStride, n, w);
 }
 
 void boxBlur(SurfaceView s, double widthX, double widthY, int passes) { run(false, s, widthX, widthY, passes); }
@@ -293,20 +313,25 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
     }
     for (int j = end; j < total; ++j) cols[j] = none;
 
-const Divider div(w);
+    const Divider div(w);
     const int width = w.width;  // in a local, since the stores below could alias `w`
     I lo = set16(int(w.half)), hi = lo;
     for (int j = 0; j < width; ++j) {
         lo = add16(lo, lo8(cols[j]));
         hi = add16(hi, hi8(cols[j]));
     }
-    const I* ahead = cols + width;
-    for (I *col = cols, *last = cols + n; col < last; ++col, ++ahead) {
-        I a = *ahead, b = *col;
+    auto step = [&](I* col) {
+        I a = col[width], b = col[0];
         lo = add16(lo, differenceLo(a, b));
         hi = add16(hi, differenceHi(a, b));
-        *col = pack16(div(lo), div(hi));
+        col[0] = pack16(div(lo), div(hi));
+    };
+    I* col = cols;
+    for (I* last = cols + (n & ~1); col < last; col += 2) {
+        step(col);
+        step(col + 1);
     }
+    if (n & 1) step(col);
 
     for (x = 0; x + 4 <= n; x += 4) {
         uint32_t* to[kPixels];
@@ -333,6 +358,43 @@ void blurRowsH(const uint32_t* const* in, uint32_t* const* out, int rows, int n,
         if (rows - r >= kPixels) groupH<true>(in + r, out + r, kPixels, n, w, cols);
         else groupH<false>(in + r, out + r, rows - r, n, w, cols);
     }
+}
+
+namespace {
+// The sums of each block of columns stay in registers down all the rows.
+template <bool AllRows>
+void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+           ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    const Divider div(w);
+    constexpr int L = 2 * kPixels;
+    const int count = AllRows ? detail::kBlurRows : rows;
+    int i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        uint16_t* s = sums + 4 * i;
+        I lo = load16(s), hi = load16(s + L);
+        const uint32_t *a = add + i, *b = sub + i;
+        uint32_t* o = out + i;
+        for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
+            I x = load(a), y = load(b);
+            lo = add16(lo, differenceLo(x, y));
+            hi = add16(hi, differenceHi(x, y));
+            store(o, pack16(div(lo), div(hi)));
+        }
+        store16(s, lo);
+        store16(s + L, hi);
+    }
+    if (i < n)
+        for (int r = 0; r < count; ++r)
+            columns<true, true, true>(sums + 4 * i, add + r * inStride + i, sub + r * inStride + i,
+                                      out + r * outStride + i, n - i, w);
+}
+}  // namespace
+
+void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+               ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    uint16_t* s = reinterpret_cast<uint16_t*>(sums);
+    if (rows == detail::kBlurRows) rowsV<true>(s, add, sub, inStride, out, outStride, rows, n, w);
+    else rowsV<false>(s, add, sub, inStride, out, outStride, rows, n, w);
 }
 
 void blurRowV(uint32_t* sums32, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,

@@ -10,7 +10,7 @@ namespace {
 #define TINTA_ROW_TABLE(ns)                                                                          \
     detail::RowTable {                                                                              \
         ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowsH, \
-            ns::blurRowV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
+            ns::blurRowV, ns::blurRowsV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
     }
 
 const detail::RowTable kScalar = TINTA_ROW_TABLE(scalar);

@@ -7,6 +7,7 @@
 // Only raw pointers and plain values cross this boundary, so the vector translation units never
 // need an inline function of another header (which the linker could otherwise share with code
 // built for a plainer processor).
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/blend_mode.h"
@@ -43,7 +44,7 @@ struct MatrixForm {
 constexpr int kBlurRows = 8;
 // Only the vector rows (w.mul set) need room for the window beside the row.
 constexpr size_t blurScratchWords(int n, const BoxWindow& w) {
-    return (size_t(n) + size_t(w.mul ? w.width : 0) + 16) * 2 * kBlurRows;
+    return (size_t(n) + size_t(w.mul ? w.width : 0) + 16) * kBlurRows;
 }
 
 // Bilinear sampling state of one destination span, in 16.16 fixed point of source pixel index
@@ -82,6 +83,11 @@ struct SourceImage {
        of an empty window. `sums` holds n * 4 words; its layout belongs to each instruction set. */ \
     void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,   \
                   const detail::BoxWindow& w);                                                        \
+    /* The same for up to kBlurRows rows at once, each with a row to add, one to remove and one  \
+       to write: row r adds add + r * inStride, removes sub + r * inStride and writes             \
+       out + r * outStride (strides in pixels). */                                                  \
+    void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride,    \
+                   uint32_t* out, ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w); \
     void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src,                          \
                       const detail::SampleSpan& span, uint32_t opacity);                             \
     void maskRow(uint32_t* px, const uint32_t* mask, int n);                                          \
@@ -112,6 +118,7 @@ struct RowTable {
     decltype(&scalar::downsampleRow) downsample;
     decltype(&scalar::blurRowsH) blurH;
     decltype(&scalar::blurRowV) blurV;
+    decltype(&scalar::blurRowsV) blurRowsV;
     decltype(&scalar::drawImageRow) drawImage;
     decltype(&scalar::maskRow) mask;
     decltype(&scalar::upsampleRowV) upsampleV;
