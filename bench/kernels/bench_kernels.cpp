@@ -264,7 +264,7 @@ struct Target {
     double ratio;  // ours / peer at most
 };
 const Target kTargets[] = {
-    {"BoxBlur60x2", "opencv", 0.5},        {"ColorMatrix", "opencv", 0.15},        {"Blend_multiply", "cairo", 0.15},
+    {"BoxBlur60x2", "opencv", 0.3},        {"ColorMatrix", "opencv", 0.15},        {"Blend_multiply", "cairo", 0.15},
     {"Blend_screen", "cairo", 0.15},       {"Blend_overlay", "cairo", 0.15},      {"Blend_darken", "cairo", 0.15},
     {"Blend_lighten", "cairo", 0.15},      {"Blend_hardlight", "cairo", 0.15},    {"Blend_normal", "cairo", 0},
     {"Blend_add", "cairo", 0},             {"DrawImageRotated", "cairo", 0.3},    {"DrawImageRotatedMip", "cairo", 0.3},

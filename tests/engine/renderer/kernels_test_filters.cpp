@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "kernels_test_support.h"
 
@@ -248,6 +249,36 @@ TEST(BoxBlur, VectorRowsMatchScalarForEveryWidth) {
             boxBlur(actual.view(), 3, 4, 2);
             EXPECT_TRUE(samePixels(reference, actual)) << isaName(isa) << " width " << w;
             EXPECT_TRUE(paddingKept(small, actual));
+        }
+    }
+}
+
+TEST(BoxBlur, VectorBlurEqualsReferenceOnAnyShape) {
+    // Heights that leave every remainder of the groups of rows the rows go in, tall enough for
+    // the ring of rows to wrap round many times; widths from none to past the image, the two
+    // axes alike and apart; one to three passes. Random pixels, transparent and half
+    // transparent among them. The vector blur rounds exactly as the reference does.
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1, 1}, {2, 9}, {13, 3}, {37, 23}, {70, 150}, {9, 61}};
+    const int widths[] = {0, 1, 2, 3, 4, 7, 12, 31, 60, 257};
+    for (Isa isa : vectorIsas()) {
+        UseIsa use(isa);
+        for (Shape sh : shapes) {
+            const Image img = randomImage(sh.w, sh.h, uint32_t(77 + sh.w * 3 + sh.h));
+            auto check = [&](int wx, int wy, int passes) {
+                Image reference = img, actual = img;
+                scalar::boxBlur(reference.view(), wx, wy, passes);
+                boxBlur(actual.view(), wx, wy, passes);
+                EXPECT_TRUE(samePixels(reference, actual))
+                    << isaName(isa) << " " << sh.w << "x" << sh.h << " widths " << wx << "x" << wy << " passes " << passes;
+                EXPECT_TRUE(paddingKept(img, actual));
+            };
+            for (int width : widths)
+                for (int passes : {1, 2}) check(width, width, passes);
+            const int past = sh.w + sh.h + 5;  // more than either side
+            for (auto [wx, wy] : {std::pair{5, 0}, {0, 6}, {3, 12}, {60, 7}, {past, 2}, {4, past}}) check(wx, wy, 3);
         }
     }
 }
