@@ -369,6 +369,26 @@ void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t i
     constexpr int L = 2 * kPixels;
     const int count = AllRows ? detail::kBlurRows : rows;
     int i = 0;
+    // Two blocks of pixels side by side, so that each row's cache line is used up in one visit.
+    for (; i + 2 * kPixels <= n; i += 2 * kPixels) {
+        uint16_t* s = sums + 4 * i;
+        I lo0 = load16(s), hi0 = load16(s + L), lo1 = load16(s + 2 * L), hi1 = load16(s + 3 * L);
+        const uint32_t *a = add + i, *b = sub + i;
+        uint32_t* o = out + i;
+        for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
+            I x0 = load(a), y0 = load(b), x1 = load(a + kPixels), y1 = load(b + kPixels);
+            lo0 = add16(lo0, differenceLo(x0, y0));
+            hi0 = add16(hi0, differenceHi(x0, y0));
+            lo1 = add16(lo1, differenceLo(x1, y1));
+            hi1 = add16(hi1, differenceHi(x1, y1));
+            store(o, pack16(div(lo0), div(hi0)));
+            store(o + kPixels, pack16(div(lo1), div(hi1)));
+        }
+        store16(s, lo0);
+        store16(s + L, hi0);
+        store16(s + 2 * L, lo1);
+        store16(s + 3 * L, hi1);
+    }
     for (; i + kPixels <= n; i += kPixels) {
         uint16_t* s = sums + 4 * i;
         I lo = load16(s), hi = load16(s + L);
