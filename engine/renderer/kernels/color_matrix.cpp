@@ -52,7 +52,7 @@ void makeLean(detail::MatrixForm& form) {
     if (!(m[15] == 0 && m[16] == 0 && m[17] == 0 && m[18] == 1 && m[19] == 0)) return;
     constexpr double kMax = 32767 - 16;  // room for the roundings of each term
     for (int shift = 7; shift >= 3; --shift) {
-        const double one = std::ldexp(1.0, 8 + shift);
+        const double one = std::ldexp(1.0, 9 + shift);
         bool fits = true;
         for (int k = 0; k < 3 && fits; ++k) {
             const float* row = m + 5 * (2 - k);  // memory channel k is matrix row 2 - k
@@ -62,7 +62,7 @@ void makeLean(detail::MatrixForm& form) {
                 colour += std::abs(row[2 - j]);
             }
             double q = std::abs(row[3]) + std::abs(row[4]) / 255.0;  // the alpha term's factor
-            fits = fits && std::abs(row[3]) * one * 256 / 255 <= kMax && q * one <= kMax &&
+            fits = fits && std::abs(row[3]) * one * 512 / 255 <= kMax && q * one <= kMax &&
                    (colour + q) * 255 * std::ldexp(1.0, shift) <= kMax;
         }
         if (!fits) continue;
@@ -71,7 +71,7 @@ void makeLean(detail::MatrixForm& form) {
         for (int k = 0; k < 3; ++k) {
             const float* row = m + 5 * (2 - k);
             for (int j = 0; j < 3; ++j) form.coef[k][j] = int16_t(std::lround(row[2 - j] * one));
-            form.alphaCoef[k] = int16_t(std::lround(row[3] * one * 256 / 255));
+            form.alphaCoef[k] = int16_t(std::lround(row[3] * one * 512 / 255));
             form.offset[k] = int16_t(std::lround(row[4] * one / 255));
             form.alphaTerms = form.alphaTerms || form.alphaCoef[k] != 0;
         }
@@ -111,23 +111,25 @@ void leanRow(uint32_t* px, int n, const detail::MatrixForm& form) {
         alphaCoef[k] = set16(form.alphaCoef[k]);
         offset[k] = set16(form.offset[k]);
     }
-    const __m128i shift = _mm_cvtsi32_si128(form.shift);
-    const I half = set16(1 << (form.shift - 1)), low = set32(0xffff), top7 = set16(0x7f80), alpha = set16(0xff00);
+    // A rounding multiply by 2^(15 - shift) is a rounding shift right by `shift`.
+    const I unit = set16(1 << (15 - form.shift)), low = set32(0xffff), alpha = set16(0xff00);
+    // Multiply-adds of byte pairs that pick the low or the high byte of each 16-bit lane, times 64.
+    const I lowByte = set16(64), highByte = set16(64 << 8);
     auto block = [&](uint32_t* p) {
         I p0 = load(p), p1 = load(p + kPixels);
         I gb = packus32(band(p0, low), band(p1, low)), ar = packus32(srl32(p0, 16), srl32(p1, 16));
-        // Each channel c as c << 7, so that a rounding multiply by m * 2^(8 + shift) gives
+        // Each channel c as c << 6, so that a rounding multiply by m * 2^(9 + shift) gives
         // c * m in units of 2^-shift.
-        const I in[3] = {srl16(sll16(gb, 8), 1), band(srl16(gb, 1), top7), srl16(sll16(ar, 8), 1)};
-        const I a7 = band(srl16(ar, 1), top7), a = srl16(ar, 8);
+        const I in[3] = {maddubs16(gb, lowByte), maddubs16(gb, highByte), maddubs16(ar, lowByte)};
+        const I a6 = maddubs16(ar, highByte), a = srl16(ar, 8);
         I out[3];
         for (int k = 0; k < 3; ++k) {
-            I q = AlphaTerms ? add16(mulhrs16(a7, alphaCoef[k]), offset[k]) : offset[k];
-            I v = add16(mulhrs16(a7, q), half);
+            I q = AlphaTerms ? add16(mulhrs16(a6, alphaCoef[k]), offset[k]) : offset[k];
+            I v = mulhrs16(a6, q);
             v = add16(v, mulhrs16(in[0], coef[k][0]));
             v = add16(v, mulhrs16(in[1], coef[k][1]));
             v = add16(v, mulhrs16(in[2], coef[k][2]));
-            out[k] = mins16(maxs16(sra16v(v, shift), zero()), a);
+            out[k] = mins16(maxs16(mulhrs16(v, unit), zero()), a);
         }
         I lo = bor(out[0], sll16(out[1], 8)), hi = bor(out[2], band(ar, alpha));
         store(p, unpacklo16(lo, hi));

@@ -34,9 +34,9 @@ struct MatrixForm {
     bool lean = false;
     bool alphaTerms = false;  // some colour row reads alpha (m[k][3] != 0)
     int shift = 0;
-    int16_t coef[3][3] = {};  // [out][in]: m * 2^(8 + shift), to multiply c << 7
-    int16_t alphaCoef[3] = {};  // m[k][3] * 2^(16 + shift) / 255
-    int16_t offset[3] = {};     // offset_k * 2^(8 + shift) / 255
+    int16_t coef[3][3] = {};  // [out][in]: m * 2^(9 + shift), to multiply c << 6
+    int16_t alphaCoef[3] = {};  // m[k][3] * 2^(18 + shift) / 255
+    int16_t offset[3] = {};     // offset_k * 2^(9 + shift) / 255
 };
 
 // Rows that the horizontal blur takes at once: a vector row works across them, one column of
