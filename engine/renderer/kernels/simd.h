@@ -41,7 +41,6 @@ inline I unpacklo8(I a, I b) { return _mm256_unpacklo_epi8(a, b); }
 inline I unpackhi8(I a, I b) { return _mm256_unpackhi_epi8(a, b); }
 // Unsigned bytes of a times signed bytes of b, adjacent products summed into 16-bit lanes.
 inline I maddubs16(I a, I b) { return _mm256_maddubs_epi16(a, b); }
-inline I sra16v(I a, __m128i n) { return _mm256_sra_epi16(a, n); }
 inline I mins16(I a, I b) { return _mm256_min_epi16(a, b); }
 inline I maxs16(I a, I b) { return _mm256_max_epi16(a, b); }
 // Within each 128-bit lane: a's four 32-bit values then b's, narrowed to 16 bits unsigned.
@@ -128,7 +127,6 @@ inline I mulhrs16(I a, I b) { return _mm_mulhrs_epi16(a, b); }
 inline I unpacklo8(I a, I b) { return _mm_unpacklo_epi8(a, b); }
 inline I unpackhi8(I a, I b) { return _mm_unpackhi_epi8(a, b); }
 inline I maddubs16(I a, I b) { return _mm_maddubs_epi16(a, b); }
-inline I sra16v(I a, __m128i n) { return _mm_sra_epi16(a, n); }
 inline I mins16(I a, I b) { return _mm_min_epi16(a, b); }
 inline I maxs16(I a, I b) { return _mm_max_epi16(a, b); }
 inline I packus32(I a, I b) { return _mm_packus_epi32(a, b); }
