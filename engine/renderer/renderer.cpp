@@ -148,10 +148,41 @@ struct Renderer::Impl {
     // `device` already includes the node's own transform.
     void drawNodeAt(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         if (!(n.alpha() > 0) || isEmpty(clip)) return;
-        if (needsLayer(n) || keepAsLayer(n, device, ctx))
+        PixelRect cut;
+        if (masksLikeAClip(n, device, cut)) {
+            if (keepAsLayer(n, device, ctx))
+                drawLayered(n, t, intersect(clip, cut), device, ctx, /*masked=*/false);
+            else
+                drawContent(n, t, intersect(clip, cut), device, ctx);
+        } else if (needsLayer(n) || keepAsLayer(n, device, ctx)) {
             drawLayered(n, t, clip, device, ctx);
-        else
+        } else {
             drawContent(n, t, clip, device, ctx);
+        }
+    }
+
+    // A mask that is an opaque, square-cornered rectangle on whole device pixels (a strip's
+    // viewport) keeps or drops whole pixels: it is a clip, and the node needs no layer for it
+    // (when nothing else asks for one).
+    static bool masksLikeAClip(const Node& n, const Affine& device, PixelRect& cut) {
+        const Node* m = n.mask();
+        if (!m || !n.filters().empty() || n.blendMode() != BlendMode::Normal || n.alpha() != 1.0) return false;
+        if (m->kind() != Node::Kind::Shape || m->numChildren() || !m->filters().empty() || m->mask() ||
+            m->alpha() != 1.0 || m->blendMode() != BlendMode::Normal)
+            return false;
+        const auto& shape = static_cast<const ShapeNode&>(*m);
+        const ShapeStyle& st = shape.style();
+        if (alphaOf(st.fill) != 255 || (st.gradient && alphaOf(st.fillBottom) != 255) || st.radius != 0 ||
+            (alphaOf(st.stroke) != 0 && st.strokeWidth > 0))
+            return false;
+        const Affine md = device * maskToNode(n, *m);
+        if (md.b != 0 || md.c != 0 || !(md.a > 0) || !(md.d > 0)) return false;
+        const Rect r = md.mapRect(shape.ownBounds());
+        if (r.empty() || r.x != std::floor(r.x) || r.y != std::floor(r.y) || r.right() != std::floor(r.right()) ||
+            r.bottom() != std::floor(r.bottom()))
+            return false;
+        cut = roundOut(r);
+        return !isEmpty(cut);
     }
 
     // ---- content
@@ -327,10 +358,11 @@ struct Renderer::Impl {
         return c;
     }
 
-    void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
+    void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx,
+                     bool masked = true) {
         int rx, ry;
         blurReach(n, rx, ry);
-        const Node* mask = n.mask();
+        const Node* mask = masked ? n.mask() : nullptr;
         Affine maskRel = mask ? maskToNode(n, *mask) : Affine{};
         PixelRect content = roundOut(contentDeviceBounds(n, device));
         if (isEmpty(content)) return;
