@@ -1,11 +1,25 @@
 #include "engine/renderer/mip_chain.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include "engine/renderer/kernels.h"
 
 namespace tinta {
 
 namespace {
 ConstSurfaceView viewOf(const PixelBuffer& b) { return {b.data(), b.width(), b.height(), b.stride()}; }
+
+// The large levels of a big photo are written once, straight after they are made: on huge
+// pages their first touch costs a fraction of faulting them in 4 KB at a time.
+void preferHugePages(const PixelBuffer& b) {
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (b.byteSize() < 4 * huge) return;
+    auto start = reinterpret_cast<uintptr_t>(b.data());
+    uintptr_t begin = (start + huge - 1) & ~(huge - 1), end = (start + b.byteSize()) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 }  // namespace
 
 MipChain& MipChain::of(const PixelBuffer& buffer) {
@@ -30,6 +44,7 @@ ConstSurfaceView MipChain::level(int k) {
         const PixelBuffer& prev = levels_.empty() ? base_ : *levels_.back();
         auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
         if (!next) break;
+        preferHugePages(*next);
         SurfaceView dst{next->data(), next->width(), next->height(), next->stride()};
         kernels::downsample2x(viewOf(prev), dst);
         levels_.push_back(std::move(next));
