@@ -161,7 +161,9 @@ TEST_F(HostFixture, RestsWhenNothingMovesAndTicksWhileAFingerIsDownOrSomethingMo
     }));
     for (int i = 0; i < 200 && ticks < 10; ++i) {
         host->step(kTurnMs);
-        if (ticks < 10) ASSERT_TRUE(host->hasWork()) << "rested after " << ticks << " ticks";
+        if (ticks < 10) {
+            ASSERT_TRUE(host->hasWork()) << "rested after " << ticks << " ticks";
+        }
     }
     EXPECT_EQ(n->x(), 10);
     EXPECT_TRUE(settle(*host));
