@@ -112,7 +112,7 @@ void BM_DecodePaired(benchmark::State& state) {
     const auto& jpeg = twelveMegapixels();
     auto target = PixelBuffer::filled(4000, 3000, 0);
     tjhandle tj = tjInitDecompress();
-    std::vector<double> ours, peer, oursCpu, peerCpu;
+    std::vector<double> ours, peer, oursCpu, peerCpu, peerFreshCpu;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         double c0 = processCpuMs();
@@ -127,6 +127,14 @@ void BM_DecodePaired(benchmark::State& state) {
         peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         oursCpu.push_back(c1 - c0);
         peerCpu.push_back(c2 - c1);
+        // For comparison only: the plain decode into rows allocated afresh, whose pages the
+        // kernel must zero at first touch, as it must for every new photo of ours.
+        {
+            auto fresh = PixelBuffer::create(4000, 3000);
+            double f0 = processCpuMs();
+            decodePlain(state, tj, jpeg, *fresh);
+            peerFreshCpu.push_back(processCpuMs() - f0);
+        }
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     }
     tjDestroy(tj);
@@ -140,6 +148,7 @@ void BM_DecodePaired(benchmark::State& state) {
     // CPU time of every thread, ours' helper that faults the new buffer's pages in included.
     state.counters["ours_cpu_ms"] = median(oursCpu);
     state.counters["peer_cpu_ms"] = median(peerCpu);
+    state.counters["peer_fresh_rows_cpu_ms"] = median(peerFreshCpu);
 }
 
 // A camera photo held sideways: the quarter turn is paid on top of the decode.

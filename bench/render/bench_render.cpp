@@ -549,7 +549,9 @@ void BM_StripMovedFrame_NoLayerCache(benchmark::State& state) { stripMoved<false
 BENCHMARK(BM_Thumbnail_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_CairoGood)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_CairoBilinear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThumbnailCold_Ours)->ArgName("mp")->Arg(12)->Arg(48)->Arg(100)->Unit(benchmark::kMillisecond);
+// 22 and 90 MP put the chosen mip level just under two of its pixels per thumbnail pixel, where
+// sampling it aliases the most.
+BENCHMARK(BM_ThumbnailCold_Ours)->ArgName("mp")->Arg(12)->Arg(22)->Arg(48)->Arg(90)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailAt_CairoGood)->ArgName("mp")->Arg(12)->Arg(48)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotated_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedCold_Ours)->Unit(benchmark::kMillisecond);
