@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/renderer/mip_chain.h"
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/desktop/gallery_folder.h"
@@ -85,10 +86,14 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
             auto decoded = codecs::decodeImageFile(path);
-            if (decoded)
+            if (decoded) {
                 result.image = decoded.value();
-            else
+                // The smaller sizes every thumbnail and fitted photo sample are made here, so the
+                // first frame after the load does no pyramid work on the app thread.
+                if (result.image) MipChain::of(*result.image).buildAll();
+            } else {
                 result.error = codecs::oneLine(decoded.error().message);
+            }
         }
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
