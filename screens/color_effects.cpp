@@ -40,6 +40,7 @@ GalleryFlowRow ColorEffects::flowRow() {
     row.lastStep = GalleryFlowRow::LastStep::ClearStatus;
     row.savingText = "saving...";
     row.doneText = "Saved!!!";
+    row.savesOnePhoto = true;
     return row;  // sourceNode and saveSize unset: the photo node at its own size
 }
 

@@ -39,6 +39,7 @@ GalleryFlowRow ManualAdjust::flowRow() {
     row.lastStep = GalleryFlowRow::LastStep::ClearStatus;
     row.savingText = "Saving...";
     row.doneText = "Image Saved!!!";
+    row.savesOnePhoto = true;
     return row;
 }
 

@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/desktop/codecs/decode.h"
-#include "platform/desktop/codecs/encode.h"
+#include "platform/desktop/codecs/photo_metadata.h"
 #include "platform/desktop/gallery_folder.h"
 #include "platform/desktop/request.h"
 
@@ -40,17 +39,19 @@ device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResu
     return std::make_unique<RequestHandle>(state, [picker, key = state.get()] { picker->closeIfFor(key); });
 }
 
-device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) {
+device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
+                                      std::optional<device::PhotoInfo> source) {
     auto state = std::make_shared<RequestState>();
     fs::path target = saveFolder();
-    std::string base = saveBaseName(now_());
+    const std::time_t when = now_();
+    std::string base = saveBaseName(when);
     overlay_.beginBusy();
     pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), image = std::move(image), target,
-                  base]() mutable {
+                  base, meta = codecs::SaveMetadata{when, 0, 0, std::move(source)}]() mutable {
         device::AddResult result;
         if (!image) {
             result.error = "No image to save into " + target.string();
-        } else if (auto jpeg = codecs::encodeJpeg(*image, 95); !jpeg) {
+        } else if (auto jpeg = codecs::encodeSavedJpeg(*image, std::move(meta)); !jpeg) {
             result.error = "Cannot encode the image for " + target.string() + ": " + jpeg.error().message;
         } else if (auto written = writeNewFile(target, base, jpeg.value()); !written) {
             result.error = written.error().message;
@@ -71,11 +72,13 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
-            auto decoded = codecs::decodeImageFile(path);
-            if (decoded)
-                result.image = decoded.value();
-            else
+            auto decoded = codecs::decodePhotoFile(path);
+            if (decoded) {
+                result.image = std::move(decoded.value().image);
+                result.info = std::move(decoded.value().info);
+            } else {
                 result.error = decoded.error().message;
+            }
         }
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
