@@ -104,7 +104,8 @@ Mode parse(int argc, char** argv, std::string& bad) {
 
 int main(int argc, char** argv) {
     std::string bad;
-    switch (parse(argc, argv, bad)) {
+    const Mode mode = parse(argc, argv, bad);
+    switch (mode) {
         case Mode::Help: printUsage(stdout); return 0;
         case Mode::Version: std::printf("tinta %s\n", TINTA_VERSION); return 0;
         case Mode::Error:
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
             return kUsageError;
         case Mode::Run: case Mode::SelfTest: break;
     }
-    const bool selfTest = argc > 1;
+    const bool selfTest = mode == Mode::SelfTest;
 
     tinta::sdl::Host::Options options;
     std::string looked;
