@@ -104,9 +104,9 @@ void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
         if (r.ok()) {
             photoInfo_ = r.info;
             onImageLoaded(r.image);
-        }
-        else if (row_.listenForErrors)
+        } else if (row_.listenForErrors) {
             onError(r.error);
+        }
     });
 }
 
