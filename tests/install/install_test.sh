@@ -2,7 +2,7 @@
 # Installs the build into temporary folders (DESTDIR) under two prefixes and checks what a
 # desktop needs is there; then starts each installed executable headless from where it lies,
 # with no variable telling it where its files are, and checks it used the installed ones and
-# nothing else.
+# nothing else; and the one in the build tree, which uses the source tree's.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR VERSION APP_ID
 set -euo pipefail
 cmake=$1 build=$2 source=$3 version=$4 id=$5
@@ -48,6 +48,10 @@ for prefix in /usr /opt/tinta; do
     fail "$prefix: the error does not say where it looked: $err"
   mv "$p/share/tinta.away" "$p/share/tinta"
 done
+
+# In the build tree it was made in, the executable takes the source tree's assets.
+out=$("$build/tinta" --self-test) || fail "the build tree's app did not start: $out"
+[ "$out" = "tinta $version: started with its files from $source/assets" ] || fail "build tree: $out"
 
 # The command line: help and version exit 0 on standard output, anything else is a usage
 # error (status 2) with the usage on standard error.
