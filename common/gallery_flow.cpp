@@ -90,10 +90,12 @@ void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
     // A new request per pick: replacing the old one drops it, so an earlier pick that is still
     // decoding never arrives.
     decodeRequest_ = ctx_.device.decoder().load(item, [this](const device::DecodeResult& r) {
-        if (r.ok())
+        if (r.ok()) {
+            photoInfo_ = r.info;
             onImageLoaded(r.image);
-        else if (row_.listenForErrors)
+        } else if (row_.listenForErrors) {
             onError(r.error);
+        }
     });
 }
 
@@ -176,9 +178,13 @@ void GalleryFlow::saveImg() {
         return;
     }
     savingListened_ = true;
-    addRequests_.push_back(ctx_.device.gallery().add(std::move(image), [this](const device::AddResult& r) {
-        if (savingListened_) onSave(r);
-    }));
+    std::optional<device::PhotoInfo> from;
+    if (row_.savesOnePhoto) from = photoInfo_;
+    addRequests_.push_back(ctx_.device.gallery().add(
+        std::move(image), [this](const device::AddResult& r) {
+            if (savingListened_) onSave(r);
+        },
+        std::move(from)));
 }
 
 void GalleryFlow::onSave(const device::AddResult& result) {

@@ -73,6 +73,9 @@ struct GalleryFlowRow {
     std::string sourceNode;  // path in the view; "" = the photo node
     // Fixed bitmap size; unset = the source node's own width by height.
     std::optional<std::pair<int, int>> saveSize;
+    // The saved image is the loaded photo changed: the gallery is given that photo's date taken
+    // and camera so that it files the image beside it.
+    bool savesOnePhoto = false;
 
     // Texts for the two cases the sequence has no path of its own for.
     std::string nothingToSaveText = "Load a photo first.";
@@ -141,6 +144,7 @@ private:
     Node* photoNode_ = nullptr;
     std::unique_ptr<Node> ownedPhotoNode_;  // while the photo node is in no holder
     PixelBufferPtr photo_;
+    device::PhotoInfo photoInfo_;  // of the last decoded photo
     bool portrait_ = false;
     bool browsing_ = false;
     device::RequestPtr pickRequest_;
