@@ -10,7 +10,7 @@
 #include "engine/pixel_buffer.h"
 #include "engine/text_field.h"
 #include "platform/device.h"
-#include "shell/app_context.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 
@@ -95,12 +95,10 @@ public:
     GalleryFlow(const GalleryFlow&) = delete;
     GalleryFlow& operator=(const GalleryFlow&) = delete;
 
-    // The usual set-up in its order: makePhotoNode, wireButtons, init, wireBadge. Screens whose
-    // set-up interleaves other steps call the parts themselves.
-    void setup();
+    // The set-up's parts; each screen calls them in its own order, and wires the badge to its
+    // own handler (quitarSalvo3, quitarSalvo33, ...), which calls quitarSalvo.
     void makePhotoNode();
     void wireButtons();  // search -> onSearch, save -> saveImg
-    void wireBadge();    // badge -> quitarSalvo
     // Support check: shows the row's support message when the gallery cannot pick or add.
     void init();
 
