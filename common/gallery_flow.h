@@ -119,12 +119,9 @@ public:
     BitmapNode* photoBitmap() const;
     // The last decoded photo, or null.
     const PixelBufferPtr& photo() const { return photo_; }
-    bool isPortrait() const { return portrait_; }
     void showStatus(const std::string& text);
     TextField* statusText() const { return status_; }
-    Node* indicator() const { return indicator_; }
     Node* badge() const { return badge_; }
-    const GalleryFlowRow& row() const { return row_; }
 
     bool listeningToGallery() const { return browsing_; }
     bool listeningToDecoder() const { return decodeRequest_ != nullptr; }
