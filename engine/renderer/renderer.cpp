@@ -85,8 +85,9 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
 // Wide blurs leave no detail that a smaller layer could not hold: a layer whose every blur is
-// at least 16 pixels wide on both axes is drawn and filtered at 1/2, 1/4 or 1/8 of the size
-// (keeping at least 8 pixels of blur width) and enlarged afterwards.
+// at least 12 pixels wide on both axes is drawn and filtered at 1/2 of the size (keeping at
+// least 6 pixels of blur width), or at 1/4 or 1/8 where 8 pixels remain, and enlarged
+// afterwards. (The magazine looks' 12-pixel blurs over a pinched photo fit a frame this way.)
 int reducedScale(const FilterList& filters) {
     double narrowest = 0;
     bool any = false;
@@ -97,7 +98,7 @@ int reducedScale(const FilterList& filters) {
             narrowest = any ? std::min(narrowest, w) : w;
             any = true;
         }
-    if (!any || narrowest < 16) return 1;
+    if (!any || narrowest < 12) return 1;
     int f = 2;
     while (f < 8 && narrowest / (f * 2) >= 8) f *= 2;
     return f;
