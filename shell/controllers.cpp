@@ -3,6 +3,7 @@
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
 #include "screens/manual_adjust.h"
+#include "screens/preset_clips.h"
 
 namespace tinta::app {
 
@@ -16,6 +17,8 @@ const std::vector<ControllerEntry>& controllerTable() {
         // Controls, clips, slots and screen objects, by symbol.
         {By::Symbol, "barraNueva", make<barraNueva>},
         {By::Symbol, "placeholderBack", make<PlaceholderBack>},
+        {By::Symbol, "NUEVOFM", make<NUEVOFM>},
+        {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
     };
     return table;
 }
