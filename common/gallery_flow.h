@@ -73,6 +73,11 @@ struct GalleryFlowRow {
     std::string sourceNode;  // path in the view; "" = the photo node
     // Fixed bitmap size; unset = the source node's own width by height.
     std::optional<std::pair<int, int>> saveSize;
+    enum class SaveOrder {
+        SavingShownFirst,  // indicator and saving text, then the image is drawn
+        ClearThenRender,   // the status cleared, the image drawn, then indicator and text
+    };
+    SaveOrder saveOrder = SaveOrder::SavingShownFirst;
 
     // Texts for the two cases the sequence has no path of its own for.
     std::string nothingToSaveText = "Load a photo first.";

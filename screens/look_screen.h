@@ -97,6 +97,7 @@ private:
     std::array<Node*, kThumbnails> minis_{};
     std::array<Node*, kThumbnails> miniBase_{};
     std::array<Node*, kThumbnails> miniOver_{};
+    Point thumbOrigin_;  // the holders' place in a thumbnail before any photo
     KineticStrip strip_;
     std::unique_ptr<GalleryFlow> flow_;
     std::unique_ptr<PhotoGestures> gestures_;

@@ -1,6 +1,7 @@
 #include "shell/controllers.h"
 
 #include "screens/barra_nueva.h"
+#include "screens/look_screen.h"
 #include "shell/app_root.h"
 
 namespace tinta::app {
@@ -19,6 +20,8 @@ const std::vector<SymbolController>& symbolControllers() {
     static const std::vector<SymbolController> table = {
         {"barraNueva", plain<barraNueva>},
         {"placeholderBack", withContext<PlaceholderBack>},
+        {"magazine", withContext<magazine>},
+        {"pencilSketcfaja", withContext<pencilSketcfaja>},
     };
     return table;
 }

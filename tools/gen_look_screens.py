@@ -107,8 +107,6 @@ def thumbnail(k, look, pencils):
     x = (k - 1) * PITCH
     inner = [
         picture("art/looks/thumb-backing.svg", "backing"),
-        {"name": "papel", "kind": "rect", "x": RIM, "y": RIM, "width": THUMB, "height": THUMB,
-         "fill": "#ffffff", "radius": 6},
         {"name": "contenedor_mini_base", "x": RIM, "y": RIM, "children": [
             picture("art/looks/stage-placeholder.svg", "placeholder", width=THUMB)]},
         {"name": "contenedor_mini_over", "x": RIM, "y": RIM, "children": [
@@ -144,7 +142,8 @@ def screen(title, looks, pencils):
         # White like the saved image's own ground, and a target for presses everywhere.
         {"name": "fondo", "kind": "rect", "width": STAGE, "height": STAGE, "fill": "#ffffff"},
         # The clip's pivot is the square's centre: zoom and turns happen about it.
-        {"name": "CENTRADO", "symbol": "NUEVOFM" if not pencils else "MC_CENTRADO_PENCILSKETCH2"},
+        {"name": "CENTRADO", "symbol": "NUEVOFM" if not pencils else "MC_CENTRADO_PENCILSKETCH2",
+         "x": STAGE / 2, "y": STAGE / 2},
     ]
     if pencils:
         for p in PENCILS:
