@@ -1,6 +1,7 @@
 #include "shell/controllers.h"
 
 #include "screens/barra_nueva.h"
+#include "screens/preset_clips.h"
 #include "screens/look_screen.h"
 #include "shell/app_root.h"
 
@@ -20,6 +21,8 @@ const std::vector<SymbolController>& symbolControllers() {
     static const std::vector<SymbolController> table = {
         {"barraNueva", plain<barraNueva>},
         {"placeholderBack", withContext<PlaceholderBack>},
+        {"NUEVOFM", withContext<NUEVOFM>},
+        {"MC_CENTRADO_PENCILSKETCH2", withContext<MC_CENTRADO_PENCILSKETCH2>},
         {"magazine", withContext<magazine>},
         {"pencilSketcfaja", withContext<pencilSketcfaja>},
     };
