@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kStage = "PRE/PRECONTENEDOR";
 constexpr std::string_view kLayerBottom = "CONTENEDORL3";
 constexpr std::string_view kLayerTop = "CONTENEDORL4";
+constexpr std::string_view kPlaceholderSymbol = "lookStagePlaceholder";
 
 int needColumnOf(const Table& t, std::string_view column) {
     int c = t.column(column);
@@ -113,6 +114,13 @@ void LookScreen::setup() {
     }
     if (values_.pencils)
         for (int n = 2; n <= 5; ++n) pencils_[size_t(n - 2)] = &needIn(*precontenedor_, handlerName("pencil", n));
+    // The clip's layers hang from its pivot by half the square, so that zoom and turns happen
+    // about the middle of the stage; until a photo arrives each shows the stage's placeholder.
+    for (std::string_view layer : {kLayerBottom, kLayerTop}) {
+        Node& holder = needIn(*centrado_, layer);
+        holder.setPosition(-kSaveSize / 2.0, -kSaveSize / 2.0);
+        if (holder.numChildren() == 0) holder.addChild(ctx_.library.instantiate(kPlaceholderSymbol));
+    }
     Node& faja2 = needIn(view, "faja2");
     for (int k = 1; k <= kThumbnails; ++k) {
         Node& mini = needIn(faja2, looks_[size_t(k - 1)].thumbnail);

@@ -185,6 +185,8 @@ def scenes():
     return {"symbols": {
         "magazine": screen("Magazine", magazine_looks(), pencils=False),
         "pencilSketcfaja": screen("Artistic", artistic_looks(), pencils=True),
+        # What the clip's two layers show until the first photo arrives.
+        "lookStagePlaceholder": picture("art/looks/stage-placeholder.svg", "placeholder"),
     }}
 
 
