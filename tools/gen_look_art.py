@@ -110,8 +110,8 @@ def ov_purpura21():
     defs += linear("s", [(0, "#d9a8ff", 0), (0.5, "#d9a8ff", 0.42), (1, "#d9a8ff", 0)],
                    user=(-60, 0, 60, 0))
     stripes = ""
-    for i, (x, w) in enumerate([(80, 70), (300, 120), (520, 50), (690, 150), (930, 80)]):
-        stripes += (f'<rect x="{n(-w / 2)}" y="-900" width="{n(w)}" height="2800" fill="url(#s)" '
+    for x, w in [(60, 150), (330, 260), (560, 110), (760, 300), (1000, 170)]:
+        stripes += (f'<rect x="-60" y="-900" width="120" height="2800" fill="url(#s)" '
                     f'transform="translate({x} 512) rotate(28) scale({n(w / 120)} 1)"/>\n')
     body = f'<rect width="{SIZE}" height="{SIZE}" fill="url(#w)"/>\n' + stripes
     return svg(SIZE, SIZE, body, defs)
@@ -233,6 +233,16 @@ def edge_weight(x, y):
     return min(1.0, math.hypot(dx, dy) / 1.2)
 
 
+def paper(cv, tone, centre, rim):
+    """A wash of paper over the sketch: light in the middle, stronger towards the rim, so the
+    grey photo reads as drawn on a sheet."""
+    s = cv.size
+    for y in range(s):
+        for x in range(s):
+            w = edge_weight(x, y)
+            cv.put(y * s + x, tone, centre + (rim - centre) * w * w)
+
+
 def hatch(cv, rng, count, angle, length, width, colour, alpha, spread=0.35, edge=0.8):
     """Short parallel strokes in clusters, a hand's hatching."""
     for _ in range(count):
@@ -257,6 +267,7 @@ def pencil2():
     """Fine graphite hatching at 45 degrees on paper grain."""
     rng = random.Random(2002)
     cv = Canvas(SIZE)
+    paper(cv, (246, 244, 238), 0.16, 0.5)
     cv.grain(rng, (250, 248, 242), (70, 70, 76), amount=0.08)
     hatch(cv, rng, 1400, -45, 70, 1.2, (48, 48, 56), 0.42)
     return cv
@@ -266,6 +277,7 @@ def pencil3():
     """Soft charcoal: broad strokes and smudges, dark at the rim."""
     rng = random.Random(3003)
     cv = Canvas(SIZE)
+    paper(cv, (240, 234, 224), 0.12, 0.42)
     cv.grain(rng, (246, 242, 236), (40, 36, 34), cell=4, amount=0.1)
     for _ in range(70):  # smudges: wide, faint, soft
         cx, cy = rng.uniform(0, SIZE), rng.uniform(0, SIZE)
@@ -283,8 +295,8 @@ def pencil3():
         a = math.radians(rng.gauss(-55, 12))
         L = rng.uniform(60, 160)
         dx, dy = math.cos(a) * L / 2, math.sin(a) * L / 2
-        cv.stroke(cx - dx, cy - dy, cx + dx, cy + dy, rng.uniform(4, 9), (26, 23, 22),
-                  0.18 + 0.35 * w, rng, jitter=0.55)
+        cv.stroke(cx - dx, cy - dy, cx + dx, cy + dy, rng.uniform(7, 14), (26, 23, 22),
+                  0.14 + 0.3 * w, rng, jitter=0.6)
     return cv
 
 
@@ -292,6 +304,7 @@ def pencil4():
     """Cross-hatching: two crossing layers of firm strokes."""
     rng = random.Random(4004)
     cv = Canvas(SIZE)
+    paper(cv, (248, 247, 243), 0.18, 0.55)
     cv.grain(rng, (250, 249, 245), (60, 60, 66), amount=0.07)
     hatch(cv, rng, 700, 45, 90, 1.6, (36, 36, 44), 0.46, spread=0.25)
     hatch(cv, rng, 700, -45, 90, 1.6, (36, 36, 44), 0.46, spread=0.25)
@@ -302,10 +315,11 @@ def pencil5():
     """Coloured-pencil strokes: loose, in four colours, mostly along one slant."""
     rng = random.Random(5005)
     cv = Canvas(SIZE)
+    paper(cv, (252, 248, 238), 0.2, 0.55)
     cv.grain(rng, (252, 250, 244), (90, 84, 80), amount=0.07)
     colours = [(46, 98, 196), (214, 62, 70), (224, 160, 40), (52, 150, 96)]
     for i, c in enumerate(colours):
-        hatch(cv, rng, 330, 60 + i * 8, 80, 2.2, c, 0.5, spread=0.3)
+        hatch(cv, rng, 150, 60 + i * 8, 80, 2.2, c, 0.55, spread=0.15, edge=0.9)
     return cv
 
 

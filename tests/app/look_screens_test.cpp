@@ -198,9 +198,11 @@ TEST_P(LookScreens, OneBufferServesEveryPictureAndControlsWorkWithoutAPhoto) {
     EXPECT_EQ(status(), "");
 }
 
+// The magazine screen alone: the artistic screen enters only the pencil states.
+class MagazineScreen : public LookScreens {};
+
 // The opacity multiplier of thumbnails 3 and 5 (states 4 and 6) stays for every later look.
-TEST_P(LookScreens, OpacityOfThumbnailThreeOrFiveIsKeptByLaterLooks) {
-    if (GetParam().pencils) GTEST_SKIP() << "the artistic screen enters only the pencil states";
+TEST_P(MagazineScreen, OpacityOfThumbnailThreeOrFiveIsKeptByLaterLooks) {
     tapThumb(1);
     EXPECT_EQ(screen->topLayer().alpha(), 1);
     for (auto [k, alpha] : {std::pair{3, 40.0}, std::pair{5, 30.0}}) {
@@ -527,6 +529,7 @@ TEST_P(LookScreens, BackAndTheBackKeyLeaveNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LookScreens, ::testing::Values(kMagazine, kArtistic), caseName);
+INSTANTIATE_TEST_SUITE_P(, MagazineScreen, ::testing::Values(kMagazine), caseName);
 
 }  // namespace
 }  // namespace tinta::app
