@@ -3,14 +3,10 @@
 #include <cmath>
 #include <map>
 
-#include "common/numbered.h"
 #include "engine/bitmap_node.h"
 #include "engine/stage.h"
-#include "shell/app_root.h"
 
 namespace tinta::app {
-
-void failMissingTable(std::string_view table, std::string_view column);  // common/numbered.cpp
 
 namespace {
 
@@ -18,12 +14,6 @@ constexpr std::string_view kStage = "PRE/PRECONTENEDOR";
 constexpr std::string_view kLayerBottom = "CONTENEDORL3";
 constexpr std::string_view kLayerTop = "CONTENEDORL4";
 constexpr std::string_view kPlaceholderSymbol = "lookStagePlaceholder";
-
-int needColumnOf(const Table& t, std::string_view column) {
-    int c = t.column(column);
-    if (c < 0) failMissingTable(t.name, column);
-    return c;
-}
 
 // Blur widths are device pixels; a thumbnail is the stage in miniature, so its blurs shrink
 // with it and the thumbnail looks like the stage would at its size.
@@ -39,47 +29,16 @@ FilterList scaledForThumbnail(const FilterList& filters, double ratio) {
 
 }  // namespace
 
-const LookScreenValues magazine::kValues{
-    "magazine", "NUEVOFM", "magazineLooks", 1024, 2000,
-    /*pencils=*/false, /*hookHidesBadgeFirst=*/true, GalleryFlowRow::SaveOrder::ClearThenRender, "Saved"};
+const LookScreenValues magazine::kValues{"magazine", "NUEVOFM", "magazineLooks", FlowRowId::Magazine,
+                                         /*pencils=*/false, /*hookHidesBadgeFirst=*/true};
 
-const LookScreenValues pencilSketcfaja::kValues{
-    "pencilSketcfaja", "MC_CENTRADO_PENCILSKETCH2", "artisticLooks", 1024, 1400,
-    /*pencils=*/true, /*hookHidesBadgeFirst=*/false, GalleryFlowRow::SaveOrder::SavingShownFirst, "Saved!"};
-
-GalleryFlowRow LookScreen::flowRow(const LookScreenValues& v) {
-    GalleryFlowRow row;
-    row.searchButton = "btnSearch3";
-    row.saveButton = "btnSave3";
-    row.statusText = "infoBox3";
-    row.indicator = "guardando";
-    row.badge = "salvo";
-    row.photoNodeName = "container3";
-    row.supportMessage = "Error on Camera Roll, browsing or saving - not supported.";
-    row.firstStep = GalleryFlowRow::FirstStep::ClearStatus;
-    row.errorText = "Error reading gallery";
-    for (std::string_view layer : {kLayerBottom, kLayerTop}) {
-        HolderRule rule;
-        rule.holder = std::string(kStage) + "/CENTRADO/" + std::string(layer);
-        rule.boxWidth = v.fitWidth;
-        rule.boxHeight = v.fitHeight;
-        rule.content = HolderRule::Content::BitmapNode;  // the photo node stays empty
-        row.holders.push_back(rule);
-    }
-    row.lastStep = GalleryFlowRow::LastStep::ClearStatus;
-    row.savingText = "Saving...";
-    row.doneText = std::string(v.doneText);
-    row.sourceNode = std::string(kStage);
-    row.saveSize = std::pair{kSaveSize, kSaveSize};
-    row.saveOrder = v.saveOrder;
-    return row;
-}
+const LookScreenValues pencilSketcfaja::kValues{"pencilSketcfaja", "MC_CENTRADO_PENCILSKETCH2", "artisticLooks",
+                                                FlowRowId::Artistic, /*pencils=*/true, /*hookHidesBadgeFirst=*/false};
 
 std::vector<LookRow> LookScreen::readLooks(const SceneLibrary& library, std::string_view name) {
-    const Table* t = library.table(name);
-    if (!t) failMissingTable(name, "");
-    int thumb = needColumnOf(*t, "thumbnail"), state = needColumnOf(*t, "state"),
-        pencil = needColumnOf(*t, "pencil"), colour = needColumnOf(*t, "colour"), pro = needColumnOf(*t, "pro");
+    const Table* t = &needTable(library, name);
+    int thumb = needColumn(*t, "thumbnail"), state = needColumn(*t, "state"),
+        pencil = needColumn(*t, "pencil"), colour = needColumn(*t, "colour"), pro = needColumn(*t, "pro");
     std::vector<LookRow> rows;
     for (size_t r = 0; r < t->size(); ++r)
         rows.push_back({t->text(r, thumb), t->integer(r, state), t->integer(r, pencil), t->text(r, colour),
@@ -101,13 +60,13 @@ Node* LookScreen::pencil(int n) const { return n >= 2 && n <= 5 ? pencils_[size_
 void LookScreen::setup() {
     Node& view = node();
     looks_ = readLooks(ctx_.library, values_.lookTable);
+    family_ = tableFamily(needTable(ctx_.library, values_.lookTable), "thumbnail", "number");
     precontenedor_ = &needIn(view, kStage);
     centrado_ = &needIn<Clip>(*precontenedor_, "CENTRADO");
     updatePro_ = &needIn(*precontenedor_, "update_pro");
     salvo_ = &needIn(view, "salvo");
-    const Table* overlays = ctx_.library.table("lookOverlays");
-    if (!overlays) failMissingTable("lookOverlays", "");
-    int overlayCol = needColumnOf(*overlays, "overlay");
+    const Table* overlays = &needTable(ctx_.library, "lookOverlays");
+    int overlayCol = needColumn(*overlays, "overlay");
     for (size_t r = 0; r < overlays->size(); ++r) {
         const std::string& name = overlays->text(r, overlayCol);
         colourOverlays_.emplace_back(name, &needIn(*precontenedor_, name));
@@ -129,7 +88,7 @@ void LookScreen::setup() {
         miniOver_[size_t(k - 1)] = &needIn(mini, "contenedor_mini_over");
     }
     thumbOrigin_ = {miniBase_[0]->x(), miniBase_[0]->y()};
-    flow_ = std::make_unique<GalleryFlow>(ctx_, view, flowRow(values_),
+    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(values_.flowRow),
                                           GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); }});
 
     // 1. Pick, save and back.
@@ -160,7 +119,7 @@ void LookScreen::setup() {
     flow_->makePhotoNode();
     flow_->init();
     // 5. The saved badge.
-    flow_->wireBadge();
+    keep(salvo_->on(EventType::Tap, this, &LookScreen::quitarSalvo));
     // 6. Every overlay and the pro button hidden; no preset yet.
     for (auto& [name, overlay] : colourOverlays_) overlay->setVisible(false);
     for (Node* p : pencils_)
@@ -168,8 +127,7 @@ void LookScreen::setup() {
     updatePro_->setVisible(false);
     Posi = 0;
     // 7. The thumbnails and the pro button.
-    for (int k = 1; k <= kThumbnails; ++k)
-        keep(minis_[size_t(k - 1)]->on(EventType::Tap, [this, k](Event&) { funcionA(k); }));
+    wireFamily(faja2, family_, EventType::Tap, [this](int k, Event&) { funcionA(k); }, connections_);
     keep(updatePro_->on(EventType::Tap, this, &LookScreen::update_pro));
 
     dressThumbnails();
@@ -200,10 +158,12 @@ void LookScreen::fl_StopDragHook() {
     if (Node* p = pencil(Posi)) p->setVisible(true);
 }
 
-void LookScreen::update_pro(Event&) { ctx_.root->openUpgradeLink(); }
+void LookScreen::quitarSalvo(Event&) { flow_->quitarSalvo(); }
+
+void LookScreen::update_pro(Event&) { ctx_.navigator.openUpgradeLink(); }
 
 void LookScreen::fretorno3(Event&) {
-    ctx_.root->showMainMenu();  // destroys this screen: nothing may follow
+    ctx_.navigator.showMainMenu();  // destroys this screen: nothing may follow
 }
 
 void LookScreen::placeThumbnails(const PixelBufferPtr& photo) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/gallery_flow.h"
+#include "common/gallery_flow_rows.h"
+#include "common/numbered.h"
 #include "common/kinetic_strip.h"
 #include "common/photo_gestures.h"
 #include "engine/clip.h"
@@ -21,14 +23,10 @@ struct LookScreenValues {
     std::string_view title;        // for messages: "magazine"
     std::string_view clipSymbol;   // CENTRADO's preset clip
     std::string_view lookTable;    // the thumbnail table in the scene files
-    double fitWidth, fitHeight;    // both layers' box
+    FlowRowId flowRow;             // the fit box, texts and save order
     bool pencils;                  // pencil overlays, Posi and the pencil drag hook
     // The strip's press hook: hide the badge first (magazine) or clear the status first.
     bool hookHidesBadgeFirst;
-    // The save: clear the status, draw, then show the saving state (magazine); or show the
-    // saving state first (artistic).
-    GalleryFlowRow::SaveOrder saveOrder;
-    std::string_view doneText;
 };
 
 // One thumbnail's row of the look table: the clip state it selects, its pencil overlay (0 for
@@ -54,8 +52,6 @@ public:
     ~LookScreen() override;
     void setup() override;
 
-    // The screen's row of the gallery flow.
-    static GalleryFlowRow flowRow(const LookScreenValues& values);
     // The screen's thumbnail table as read from the scene files (an asset fault if missing).
     static std::vector<LookRow> readLooks(const SceneLibrary& library, std::string_view table);
 
@@ -63,6 +59,7 @@ public:
     void funcionA(int k);
     void fl_StartDragHook();
     void fl_StopDragHook();
+    void quitarSalvo(Event&);
     void update_pro(Event&);
     void fretorno3(Event&);
 
@@ -88,6 +85,7 @@ private:
     AppContext& ctx_;
     LookScreenValues values_;
     std::vector<LookRow> looks_;
+    std::vector<NumberedNode> family_;
     Node* precontenedor_ = nullptr;
     Clip* centrado_ = nullptr;
     Node* updatePro_ = nullptr;

@@ -193,8 +193,8 @@ def scenes():
 def tables():
     """The thumbnail tables the screens read at set-up: one row per thumbnail, in strip order."""
     def table(looks):
-        return {"columns": ["thumbnail", "state", "pencil", "colour", "pro"],
-                "rows": [[f"miniWA{k}", look["state"], look["pencil"], look["colour"],
+        return {"columns": ["thumbnail", "number", "state", "pencil", "colour", "pro"],
+                "rows": [[f"miniWA{k}", k, look["state"], look["pencil"], look["colour"],
                           1 if look["pro"] else 0] for k, look in enumerate(looks, start=1)]}
     return {"magazineLooks": table(magazine_looks()), "artisticLooks": table(artistic_looks()),
             "lookOverlays": {"columns": ["overlay"], "rows": [[c] for c in COLOURS]}}

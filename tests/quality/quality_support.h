@@ -148,7 +148,7 @@ inline app::LookScreen* currentLookScreen(Harness& h) {
 
 // The gallery flow of the current screen, where the screen has one.
 inline app::GalleryFlow* currentFlow(Harness& h) {
-    app::HostedScreen* s = h.root().hostedScreen();
+    Controller* s = h.root().screen();
     if (auto* m = dynamic_cast<app::ManualAdjust*>(s)) return &m->flow();
     if (auto* c = dynamic_cast<app::ColorEffects*>(s)) return &c->flow();
     if (auto* l = currentLookScreen(h)) return &l->flow();
