@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the art of the magazine and artistic screens:
 
-  assets/art/looks/<name>.svg        the ten colour overlays, 1024 x 1024, soft and partly clear
+  assets/art/looks/<name>.png        the ten colour overlays for the 1024 x 1024 square, drawn as
+                                     SVG here and rendered at 512 x 512 by rsvg-convert
   assets/art/looks/pencil<n>.png     the four pencil overlays, 1024 x 1024 RGBA, fixed seeds
   assets/art/looks/stage-placeholder.svg  the stage's picture until a photo arrives
   assets/art/looks/thumb-frame.svg   the rim of a look thumbnail (142 x 142)
@@ -14,6 +15,7 @@ import math
 import random
 import struct
 import zlib
+from pathlib import Path
 
 from gen_svg import (ASSETS, FRAME, PANEL, linear, n, radial, svg, write)
 
@@ -366,9 +368,43 @@ def thumb_backing():
     return svg(w, w, f'<rect width="{w}" height="{w}" rx="12" fill="{PANEL}"/>\n')
 
 
+# The overlays are drawn as SVG and shipped as PNG at half the square's size: smooth washes
+# lose nothing at that size, and a raster is drawn from its pixels where an SVG would be
+# rasterised again for every saved image.
+OVERLAY_PIXELS = 512
+
+
+# The thumbnails' copies, at the size a thumbnail shows them, so a moving strip puts them down
+# pixel for pixel.
+MINI_PIXELS = 130
+
+
+def render_png(text, out, pixels):
+    import subprocess
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        src = Path(tmp) / "art.svg"
+        src.write_text(text)
+        subprocess.run(["rsvg-convert", "-w", str(pixels), "-h", str(pixels), "-o", str(out), str(src)],
+                       check=True)
+
+
+def overlay_png(name, text):
+    render_png(text, ASSETS / "art" / "looks" / f"{name}.png", OVERLAY_PIXELS)
+    render_png(text, ASSETS / "art" / "looks" / f"{name}-mini.png", MINI_PIXELS)
+
+
+def pencil_mini(name):
+    """A pencil texture at a thumbnail's size, scaled down from the full one."""
+    import base64
+    full = base64.b64encode((ASSETS / "art" / "looks" / f"{name}.png").read_bytes()).decode()
+    text = svg(SIZE, SIZE, f'<image width="{SIZE}" height="{SIZE}" href="data:image/png;base64,{full}"/>\n')
+    render_png(text, ASSETS / "art" / "looks" / f"{name}-mini.png", MINI_PIXELS)
+
+
 def main():
     for name, fn in OVERLAYS.items():
-        write(f"art/looks/{name}.svg", fn())
+        overlay_png(name, fn())
     write("art/looks/stage-placeholder.svg", stage_placeholder())
     write("art/looks/thumb-frame.svg", thumb_frame())
     write("art/looks/thumb-backing.svg", thumb_backing())
@@ -377,6 +413,8 @@ def main():
         for name, fn in PENCILS.items():
             path = ASSETS / "art" / "looks" / f"{name}.png"
             path.write_bytes(fn().png())
+    for name in PENCILS:
+        pencil_mini(name)
 
 
 if __name__ == "__main__":

@@ -113,9 +113,9 @@ def thumbnail(k, look, pencils):
             picture("art/looks/stage-placeholder.svg", "placeholder", width=THUMB)]},
     ]
     if pencils and look["pencil"]:
-        inner.append(picture(f"art/looks/pencil{look['pencil']}.png", "lapiz", RIM, RIM, width=THUMB))
+        inner.append(picture(f"art/looks/pencil{look['pencil']}-mini.png", "lapiz", RIM, RIM, width=THUMB))
     if look["colour"]:
-        inner.append(picture(f"art/looks/{look['colour']}.svg", "color", RIM, RIM, width=THUMB))
+        inner.append(picture(f"art/looks/{look['colour']}-mini.png", "color", RIM, RIM, width=THUMB))
     if look["pro"]:
         inner.append(picture("art/ui/pro-button.svg", "pro", RIM + THUMB - 56, RIM + THUMB - 24,
                              width=52))
@@ -136,8 +136,7 @@ def screen(title, looks, pencils):
         {"name": "btnSave3", "symbol": "buttonSave", "x": 616, "y": 12},
         text("infoBox3", 24, 118, 672, 40),
     ]
-    # The stage: what lies inside PRECONTENEDOR's 1024 x 1024 is what the save draws. The mask
-    # keeps the photo's part below or beside the square off the rest of the screen.
+    # The stage: what lies inside PRECONTENEDOR's 1024 x 1024 is what the save draws.
     stage = [
         # White like the saved image's own ground, and a target for presses everywhere.
         {"name": "fondo", "kind": "rect", "width": STAGE, "height": STAGE, "fill": "#ffffff"},
@@ -149,12 +148,14 @@ def screen(title, looks, pencils):
         for p in PENCILS:
             stage.append(picture(f"art/looks/pencil{p}.png", f"pencil{p}", visible=False))
     for colour in COLOURS:
-        stage.append(picture(f"art/looks/{colour}.svg", colour, visible=False))
+        stage.append(picture(f"art/looks/{colour}.png", colour, width=STAGE, visible=False))
     stage.append({"name": "update_pro", "x": PRO_X, "y": PRO_Y, "scale": PRO_SCALE,
                   "mouseChildren": False, "visible": False,
                   "children": [picture("art/ui/pro-button.svg", "badge")]})
     c.append({"name": "marcoFoto", "kind": "rect", "x": PRE_X, "y": PRE_Y, "width": PRE_SIZE,
               "height": PRE_SIZE, "fill": "#ffffff", "radius": 12})
+    # The mask keeps what of the photo lies outside the square off the rest of the screen; it
+    # also gives the stage a layer of its own, which a frame that only moves the strip reuses.
     c.append({"name": "PRE", "x": PRE_X, "y": PRE_Y, "scale": PRE_SCALE, "mask": "marcoFoto",
               "children": [{"name": "PRECONTENEDOR", "children": stage}]})
     c.append({"name": "rim", "kind": "rect", "x": PRE_X, "y": PRE_Y, "width": PRE_SIZE,
