@@ -50,7 +50,7 @@ ARTISTIC = [("", False), ("", False), ("", False), ("", False),
             ("azul11", True), ("morado19", True), ("rojo18", True), ("rosa13", True),
             ("mostaza20", True), ("rojo18", True), ("rosa13", True), ("fusia22", True),
             ("rojo18", True)]
-PENCIL_CAPTIONS = {2: "Graphite", 3: "Charcoal", 4: "Hatch", 5: "Crayon"}
+PENCIL_CAPTIONS = {2: "Lead", 3: "Coal", 4: "Hatch", 5: "Crayon"}
 COLOUR_CAPTIONS = {"verde6": "Sage", "naranja7": "Ember", "purpura8": "Iris", "azul11": "Ice",
                    "rosa13": "Rose", "rojo18": "Red", "morado19": "Dusk", "mostaza20": "Sun",
                    "purpura21": "Lilac", "fusia22": "Berry"}
