@@ -29,11 +29,11 @@ FilterList scaledForThumbnail(const FilterList& filters, double ratio) {
 
 }  // namespace
 
-const LookScreenValues magazine::kValues{"magazine", "NUEVOFM", "magazineLooks", FlowRowId::Magazine,
+const LookScreenValues magazine::kValues{"NUEVOFM", "magazineLooks", FlowRowId::Magazine,
                                          /*pencils=*/false, /*hookHidesBadgeFirst=*/true};
 
-const LookScreenValues pencilSketcfaja::kValues{"pencilSketcfaja", "MC_CENTRADO_PENCILSKETCH2", "artisticLooks",
-                                                FlowRowId::Artistic, /*pencils=*/true, /*hookHidesBadgeFirst=*/false};
+const LookScreenValues pencilSketcfaja::kValues{"MC_CENTRADO_PENCILSKETCH2", "artisticLooks", FlowRowId::Artistic,
+                                                /*pencils=*/true, /*hookHidesBadgeFirst=*/false};
 
 std::vector<LookRow> LookScreen::readLooks(const SceneLibrary& library, std::string_view name) {
     const Table* t = &needTable(library, name);

@@ -20,7 +20,6 @@ namespace tinta::app {
 
 // What tells the two look screens apart; everything else they share.
 struct LookScreenValues {
-    std::string_view title;        // for messages: "magazine"
     std::string_view clipSymbol;   // CENTRADO's preset clip
     std::string_view lookTable;    // the thumbnail table in the scene files
     FlowRowId flowRow;             // the fit box, texts and save order
