@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "engine/renderer/mip_chain.h"
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/desktop/gallery_folder.h"
@@ -13,7 +16,13 @@ namespace fs = std::filesystem;
 
 FolderGallery::FolderGallery(fs::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
                              WallClock now)
-    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {}
+    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {
+    // A save cut short by the file-size limit is reported as not saved; the app goes on.
+    ignoreFileSizeSignal();
+    // Temporary files of saves that never finished (a crash, a kill, power lost before the
+    // rename) are nobody's any longer.
+    sweepStaleParts(saveFolder());
+}
 
 bool FolderGallery::canPick() const {
     std::error_code ec;
@@ -58,6 +67,11 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
             result.ok = true;
             result.path = written.value();
         }
+        if (!result.ok) {
+            // The screen says only that the image was not saved; the reason goes to the log.
+            result.error = codecs::oneLine(result.error);
+            std::fprintf(stderr, "Tinta: image not saved: %s\n", result.error.c_str());
+        }
         image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
@@ -72,10 +86,14 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
             auto decoded = codecs::decodeImageFile(path);
-            if (decoded)
+            if (decoded) {
                 result.image = decoded.value();
-            else
-                result.error = decoded.error().message;
+                // The smaller sizes every thumbnail and fitted photo sample are made here, so the
+                // first frame after the load does no pyramid work on the app thread.
+                if (result.image) MipChain::of(*result.image).buildAll();
+            } else {
+                result.error = codecs::oneLine(decoded.error().message);
+            }
         }
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
