@@ -169,13 +169,22 @@ void GalleryFlow::saveImg() {
         showStatus(row_.nothingToSaveText);
         return;
     }
-    if (indicator_) indicator_->setVisible(true);
-    showStatus(row_.savingText);
+    bool savingFirst = row_.saveOrder == GalleryFlowRow::SaveOrder::SavingShownFirst;
+    if (savingFirst) {
+        if (indicator_) indicator_->setVisible(true);
+        showStatus(row_.savingText);
+    } else {
+        showStatus("");
+    }
     std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
     if (!image) {  // beyond what the device can hold
         if (indicator_) indicator_->setVisible(false);
         showStatus(row_.notSavedText);
         return;
+    }
+    if (!savingFirst) {
+        if (indicator_) indicator_->setVisible(true);
+        showStatus(row_.savingText);
     }
     savingListened_ = true;
     std::optional<device::PhotoInfo> from;

@@ -76,6 +76,11 @@ struct GalleryFlowRow {
     // The saved image is the loaded photo changed: the gallery is given that photo's date taken
     // and camera so that it files the image beside it.
     bool savesOnePhoto = false;
+    enum class SaveOrder {
+        SavingShownFirst,  // indicator and saving text, then the image is drawn
+        ClearThenRender,   // the status cleared, the image drawn, then indicator and text
+    };
+    SaveOrder saveOrder = SaveOrder::SavingShownFirst;
 
     // Texts for the two cases the sequence has no path of its own for.
     std::string nothingToSaveText = "Load a photo first.";

@@ -76,6 +76,8 @@ GalleryFlowRow row(FlowRowId id) {
             r.photoNodeName = "container3";
             r.savingText = "Saving...", r.sourceNode = "PRE/PRECONTENEDOR", r.saveSize = std::pair{1024, 1024};
             r.doneText = magazine ? "Saved" : "Saved!", r.indicator = "guardando", r.badge = "salvo";
+            // The magazine clears its status, draws, then shows the saving state.
+            r.saveOrder = magazine ? GalleryFlowRow::SaveOrder::ClearThenRender : GalleryFlowRow::SaveOrder::SavingShownFirst;
             break;
         }
         case FlowRowId::Frames:

@@ -2,6 +2,7 @@
 
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
+#include "screens/look_screen.h"
 #include "screens/manual_adjust.h"
 #include "screens/preset_clips.h"
 
@@ -19,6 +20,8 @@ const std::vector<ControllerEntry>& controllerTable() {
         {By::Symbol, "placeholderBack", make<PlaceholderBack>},
         {By::Symbol, "NUEVOFM", make<NUEVOFM>},
         {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
+        {By::Symbol, "magazine", make<magazine>},
+        {By::Symbol, "pencilSketcfaja", make<pencilSketcfaja>},
     };
     return table;
 }

@@ -136,8 +136,6 @@ def manual_adjust():
 # its entry here goes (a symbol is defined once).
 PLACEHOLDERS = [
     ("specialEffectsScreen", "Special Effects"),
-    ("magazine", "Magazine"),
-    ("pencilSketcfaja", "Artistic"),
     ("framePretop", "Frames"),
 ]
 

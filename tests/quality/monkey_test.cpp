@@ -426,6 +426,43 @@ private:
             return fail("the photo node shows another buffer than the one decoded last");
         if (shownPhoto && shownPhoto != lastPhoto_) ++loads_;
         lastPhoto_ = shownPhoto;
+        if (app::LookScreen* looks = currentLookScreen(*h_)) return checkLooks(*looks);
+        return true;
+    }
+
+    // The magazine and artistic screens: at most one colour and one pencil overlay, both
+    // layers and all 42 thumbnail holders on the last decoded photo at one scale, and the
+    // chosen preset agreeing with the clip's state.
+    bool checkLooks(app::LookScreen& looks) {
+        Node& stage = looks.precontenedor();
+        int colours = 0, pencils = 0;
+        for (const auto& k : stage.children()) {
+            bool pencil = k->name().starts_with("pencil"), colour = k->kind() == Node::Kind::Picture && !pencil;
+            colours += colour && k->visible();
+            pencils += pencil && k->visible();
+        }
+        if (colours > 1) return fail(std::to_string(colours) + " colour overlays shown at once");
+        if (pencils > 1) return fail(std::to_string(pencils) + " pencil overlays shown at once");
+        const int state = looks.centrado().currentState();
+        if ((colours || pencils || h_->find("update_pro")->visible()) && state == 1)
+            return fail("an overlay or the pro button shows before any look was chosen");
+        if (looks.values().pencils && looks.Posi != 0 && looks.Posi != state)
+            return fail("Posi is " + std::to_string(looks.Posi) + " with the clip in state " + std::to_string(state));
+        const PixelBufferPtr& photo = looks.flow().photo();
+        if (!photo) return true;
+        auto* top = dynamic_cast<BitmapNode*>(looks.topLayer().childAt(0));
+        auto* bottom = dynamic_cast<BitmapNode*>(looks.bottomLayer().childAt(0));
+        if (!top || !bottom || top->pixels() != photo || bottom->pixels() != photo)
+            return fail("a layer of the clip does not show the photo decoded last");
+        if (looks.topLayer().scaleX() != looks.bottomLayer().scaleX())
+            return fail("the clip's two layers have different scales");
+        for (int k = 1; k <= app::LookScreen::kThumbnails; ++k)
+            for (const char* holder : {"contenedor_mini_base", "contenedor_mini_over"}) {
+                Node* n = h_->find("miniWA" + std::to_string(k) + "/" + holder);
+                auto* b = n ? dynamic_cast<BitmapNode*>(n->childAt(0)) : nullptr;
+                if (!b || b->pixels() != photo)
+                    return fail("miniWA" + std::to_string(k) + "/" + holder + " does not show the photo");
+            }
         return true;
     }
 

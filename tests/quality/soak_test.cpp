@@ -48,6 +48,13 @@ TEST(Soak, ScreensVisitedOverAndOverGiveBackWhatTheyTook) {
                 if (control(h, "miniA1")) {
                     ASSERT_TRUE(h.tap("miniA1")) << h.error();
                 }
+                // The magazine and artistic screens: a look from the strip's visible part, a
+                // turn and a pinch of the photo.
+                if (control(h, "miniWA1")) {
+                    ASSERT_TRUE(h.tap("miniWA" + std::to_string(1 + visits % 4))) << h.error();
+                    ASSERT_TRUE(h.tap("ROTARCW")) << h.error();
+                    ASSERT_TRUE(h.pinch("PRECONTENEDOR", 1.25)) << h.error();
+                }
                 if (control(h, row.save)) {
                     const int before = h.gallery().addsRequested();
                     ASSERT_TRUE(h.tap(row.save)) << h.error();
