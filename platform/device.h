@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/pixel_buffer.h"
@@ -37,7 +38,7 @@ struct AddResult {
 };
 
 struct DecodeResult {
-    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution, upright; null on error
+    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution (or as reduced), upright; null on error
     std::string error;     // names the file
     bool ok() const { return image != nullptr; }
 };
@@ -53,11 +54,19 @@ public:
     virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done) = 0;
 };
 
+// The most of an image that its viewer can show: the image fitted, aspect kept, into this box.
+// A decoder given one may return the image reduced, never below that fit.
+struct DecodeSize {
+    int width = 0, height = 0;
+};
+
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
-    // Decodes a picked item on a worker; the completion carries the bitmap or an error.
-    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done) = 0;
+    // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
+    // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
+    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
+                            std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };
 
 // The advertising service: the calls the shell makes, and nothing reported back.

@@ -138,7 +138,6 @@ PLACEHOLDERS = [
     ("specialEffectsScreen", "Special Effects"),
     ("magazine", "Magazine"),
     ("pencilSketcfaja", "Artistic"),
-    ("framePretop", "Frames"),
 ]
 
 

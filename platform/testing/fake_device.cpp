@@ -94,11 +94,15 @@ device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(con
 }
 
 device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
-                                     std::function<void(const device::DecodeResult&)> done) {
+                                     std::function<void(const device::DecodeResult&)> done,
+                                     std::optional<device::DecodeSize> atMost) {
     ++loads_;
-    return completions_.post([done, path = item.path] {
+    lastAtMost = atMost;
+    codecs::DecodeLimits limits;
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    return completions_.post([done, path = item.path, limits] {
         device::DecodeResult r;
-        auto decoded = codecs::decodeImageFile(path);
+        auto decoded = codecs::decodeImageFile(path, limits);
         if (decoded)
             r.image = decoded.value();
         else
