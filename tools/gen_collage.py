@@ -4,10 +4,12 @@ the compact descriptions below:
 
   assets/scenes/collage.json             framePretop, framesPrincipal (73 states),
                                          framebackground (37 states), the slot classes
-  assets/art/collage/masks/aN.svg        the shape of slot N (what clips its photo)
+  assets/art/collage/masks/aN.svg        the shape of slot N when it is not a plain rounded
+                                         rectangle (those are rect nodes of the scene)
   assets/art/collage/decor/layoutK.svg   what layout K draws under its cells (prints, film)
   assets/art/collage/templates/marcoK.svg  the template strip's thumbnail of layout K
-  assets/art/collage/backgrounds/bgN.png   background N (made here from SVG, fixed seeds)
+  assets/art/collage/backgrounds/bgN.png   background N when a pattern or texture (made here
+                                         from SVG, fixed seeds); colours and gradients are rects
   assets/art/collage/swatches/fraN.svg   the chooser's round swatch of background N
   collage/layout_table.inc               the slot runs per layout, for the board's code
 
@@ -93,6 +95,9 @@ class Cell:
         if self.shape == "path":
             return self.path
         raise ValueError(self.shape)
+
+    def plain_rect(self):
+        return self.shape == "rect" and not self.holes
 
     def transform(self):
         t = f"translate({n(self.cx - self.w / 2)} {n(self.cy - self.h / 2)})"
@@ -595,8 +600,8 @@ SOLIDS = [("white", "#ffffff"), ("cream", "#f6efe0"), ("charcoal", "#2e2f36"), (
           ("coral", "#ff8a76"), ("mint", "#a9e5cf"), ("sky", "#a7d3f5"), ("lavender", "#c9b8ec")]
 GRADIENTS = [("sunset", "#ff9a6b", "#7b3f8c", 90), ("sea", "#4fc1d6", "#1d4f8a", 90),
              ("dawn", "#fde1c8", "#f3a6b8", 90), ("forest", "#7fb77e", "#1f4a3a", 90),
-             ("peach", "#ffd3b0", "#ff9e8a", 45), ("night", "#283a6e", "#0d0f1f", 90),
-             ("candy", "#ffb6d9", "#9ad7ff", 45), ("steel", "#d7dde6", "#6f7b8c", 90)]
+             ("peach", "#ffd3b0", "#ff9e8a", 90), ("night", "#283a6e", "#0d0f1f", 90),
+             ("candy", "#ffb6d9", "#9ad7ff", 90), ("steel", "#d7dde6", "#6f7b8c", 90)]
 
 
 def solid(colour):
@@ -765,14 +770,14 @@ def template_svg(cells, decor, size=208):
 
 def search_button_svg():
     s = SEARCH
-    body = (f'<circle cx="{n(s / 2)}" cy="{n(s / 2 + 3)}" r="{n(s / 2 - 6)}" fill="#000000" fill-opacity="0.25" filter="url(#soft)"/>\n'
+    body = (f'<circle cx="{n(s / 2)}" cy="{n(s / 2 + 3)}" r="{n(s / 2 - 5)}" fill="#000000" fill-opacity="0.12"/>\n'
+            f'<circle cx="{n(s / 2)}" cy="{n(s / 2 + 2)}" r="{n(s / 2 - 7)}" fill="#000000" fill-opacity="0.14"/>\n'
             f'<circle cx="{n(s / 2)}" cy="{n(s / 2)}" r="{n(s / 2 - 8)}" fill="{g.ACCENT}"/>\n'
             f'<g transform="translate({n(s / 2 - 36)} {n(s / 2 - 36)}) scale(1.5)" fill="none" stroke="#ffffff" '
             f'stroke-width="3.4" stroke-linecap="round" stroke-linejoin="round">'
             f'<path d="M6 34 V14 a4 4 0 0 1 4 -4 H38 a4 4 0 0 1 4 4 V34 a4 4 0 0 1 -4 4 H10 a4 4 0 0 1 -4 -4 Z"/>'
             f'<path d="M10 34 L20 22 L27 29 L31 25 L38 34"/><circle cx="31" cy="17" r="3"/></g>\n')
-    defs = '<filter id="soft" x="-20%" y="-20%" width="140%" height="140%"><feGaussianBlur stdDeviation="4"/></filter>\n'
-    return g.svg(s, s, body, defs)
+    return g.svg(s, s, body)
 
 
 def trash_icon_svg():
@@ -837,8 +842,13 @@ def board(layouts):
         for cell in cells:
             s = cell.slot_scale()
             mx, my = cell.mask_origin()
-            m = {"name": f"m{slot}", "kind": "picture", "art": f"{ART}/masks/a{slot}.svg",
-                 "x": round(mx, 3), "y": round(my, 3)}
+            if cell.plain_rect():   # a shape is cheaper to draw than a picture of one
+                m = {"name": f"m{slot}", "kind": "rect", "width": round(cell.w, 3), "height": round(cell.h, 3),
+                     "radius": round(min(cell.radius, cell.w / 2, cell.h / 2), 3), "fill": "#000000",
+                     "x": round(mx, 3), "y": round(my, 3)}
+            else:
+                m = {"name": f"m{slot}", "kind": "picture", "art": f"{ART}/masks/a{slot}.svg",
+                     "x": round(mx, 3), "y": round(my, 3)}
             if cell.rot:
                 m["rotation"] = cell.rot
             a = {"name": f"a{slot}", "symbol": cell.variant, "x": round(cell.cx, 3), "y": round(cell.cy, 3),
@@ -852,22 +862,38 @@ def board(layouts):
             ids += [f"m{slot}", f"a{slot}"]
             slot += 1
         pool[f"delPhoto{k}"] = {"name": f"delPhoto{k}", "symbol": "collageDelete", "x": 312, "y": DELETE_Y}
-        ids.append(f"delPhoto{k}")
+        ids += [f"delPhoto{k}", "deleteLabel"]
         states.append({"children": ["framebackground"] + ids + ["faja2", "mascara"]})
     states.append({"children": ["framebackground", "faja2", "mascara"]})   # state 73: no layout
     # The background chooser: 37 round swatches in a horizontal strip under the square.
     swatches = [{"name": f"fra{i}", "x": 12 + (i - 1) * SWATCH_STEP, "y": 0, "mouseChildren": False,
                  "children": [pic("swatch", f"{ART}/swatches/fra{i}.svg")]} for i in range(1, len(BACKGROUNDS) + 1)]
     pool["faja2"] = {"name": "faja2", "y": CHOOSER_Y, "children": swatches}
+    # The delete buttons' icon and label, one node over each layout's button face, kept while
+    # the layouts change so its text is laid out once.
+    pool["deleteLabel"] = {"name": "deleteLabel", "x": 312, "y": DELETE_Y, "mouseEnabled": False, "mouseChildren": False,
+                           "children": [pic("icon", f"{ART}/trash.svg", 28, 36),
+                                        txt("label", 88, 40, 292, 40, "Delete photo", size=34, align="left")]}
     pool["mascara"] = {"name": "mascara", "kind": "rect", "y": CHOOSER_Y - 8, "width": BOARD,
                        "height": SWATCH + 16, "fill": "#000000"}
     return {"kind": "clip", "pool": pool, "states": states}
 
 
 def framebackground():
+    """Solid colours and gradients are rect nodes (drawn once per scale and blitted); patterns
+    and textures are pictures."""
     pool, states = {}, []
+    flat = {name: (c, None) for name, c in SOLIDS}
+    flat.update({name: (a, b) for name, a, b, _ in GRADIENTS})
     for i, (name, _) in enumerate(BACKGROUNDS, start=1):
-        pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/backgrounds/bg{i}.png", scale=BOARD / BG_SIZE)
+        if name in flat:
+            top, bottom = flat[name]
+            node = {"name": f"bg{i}", "kind": "rect", "width": BOARD, "height": BOARD, "fill": top}
+            if bottom:
+                node["fillBottom"] = bottom
+            pool[f"bg{i}"] = node
+        else:
+            pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/backgrounds/bg{i}.png", scale=BOARD / BG_SIZE)
         states.append({"children": [f"bg{i}"]})
     return {"kind": "clip", "pool": pool, "states": states}
 
@@ -921,7 +947,8 @@ def scenes(layouts):
         "framebackground": framebackground(),
         "collageSearch": {"kind": "container", "mouseChildren": False,
                           "children": [pic("face", f"{ART}/search.svg")]},
-        "collageDelete": button(400, 120, f"{ART}/trash.svg", PANEL, "Delete photo"),
+        "collageDelete": {"kind": "container", "mouseChildren": False, "children": [
+            {"name": "face", "kind": "rect", "width": 400, "height": 120, "fill": PANEL, "radius": 20}]},
         "buttonTemplates": button(88, 88, f"{ART}/templates.svg", PANEL),
     }
     for variant in WINDOW:
@@ -957,13 +984,16 @@ def main():
     slot = 1
     for k, (cells, decor) in enumerate(layouts, start=1):
         for cell in cells:
-            g.write(f"{ART}/masks/a{slot}.svg", mask_svg(cell))
+            if not cell.plain_rect():
+                g.write(f"{ART}/masks/a{slot}.svg", mask_svg(cell))
             slot += 1
         if decor:
             g.write(f"{ART}/decor/layout{k}.svg", decor_svg(decor))
         g.write(f"{ART}/templates/marco{k}.svg", template_svg(cells, decor))
-    for i, (_, draw) in enumerate(BACKGROUNDS, start=1):
-        png_from_svg(background_svg(draw, BG_SIZE), g.ASSETS / f"{ART}/backgrounds/bg{i}.png")
+    flat = {name for name, _ in SOLIDS} | {name for name, *_ in GRADIENTS}
+    for i, (name, draw) in enumerate(BACKGROUNDS, start=1):
+        if name not in flat:
+            png_from_svg(background_svg(draw, BG_SIZE), g.ASSETS / f"{ART}/backgrounds/bg{i}.png")
         g.write(f"{ART}/swatches/fra{i}.svg", swatch_svg(draw))
     g.write(f"{ART}/search.svg", search_button_svg())
     g.write(f"{ART}/trash.svg", trash_icon_svg())
