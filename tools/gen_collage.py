@@ -26,6 +26,7 @@ size on the board.
 """
 import json
 import math
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -95,6 +96,18 @@ class Cell:
         if self.shape == "path":
             return self.path
         raise ValueError(self.shape)
+
+    def button_offset(self):
+        """Where the search button sits, from the cell's centre: the centre, unless a cell lying
+        on this one covers it; then the first place of a few around it that is clear."""
+        r = SEARCH / 2 + GAP
+        def clear(dx, dy):
+            x, y = self.cx + dx, self.cy + dy
+            return all(abs(x - h.cx) > h.w / 2 + r or abs(y - h.cy) > h.h / 2 + r for h in self.holes)
+        for fx, fy in [(0, 0), (0, -0.34), (-0.34, -0.34), (0.34, -0.34), (0, 0.34), (-0.34, 0), (0.34, 0), (-0.41, -0.41)]:
+            if clear(fx * self.w, fy * self.h):
+                return fx * self.w, fy * self.h
+        raise ValueError("no room for the search button")
 
     def plain_rect(self):
         return self.shape == "rect" and not self.holes
@@ -327,8 +340,12 @@ def prints(specs, bottom=0.16):
         card_x, card_y = cx - w / 2 - border, cy - h / 2 - border
         card_w, card_h = w + 2 * border, h + border + h * bottom
         t = f'rotate({n(rot)} {n(cx)} {n(cy)})' if rot else ""
-        decor += (f'<g transform="{t}"><rect x="{n(card_x)}" y="{n(card_y + 8)}" width="{n(card_w)}" '
-                  f'height="{n(card_h)}" rx="6" fill="#000000" fill-opacity="0.22" filter="url(#soft)"/>'
+        # A soft shadow from three widening translucent cards: a blur filter would cost its
+        # drawing time at every scale the board is drawn at.
+        shadow = "".join(f'<rect x="{n(card_x - e)}" y="{n(card_y + 6 - e)}" width="{n(card_w + 2 * e)}" '
+                         f'height="{n(card_h + 2 * e)}" rx="{n(6 + e)}" fill="#000000" fill-opacity="0.07"/>'
+                         for e in (0, 4, 8))
+        decor += (f'<g transform="{t}">{shadow}'
                   f'<rect x="{n(card_x)}" y="{n(card_y)}" width="{n(card_w)}" height="{n(card_h)}" rx="6" '
                   f'fill="#fbfaf6"/></g>\n')
     return cells, decor
@@ -741,12 +758,17 @@ def swatch_svg(draw, size=120):
 DECOR_DEFS = '<filter id="soft" x="-10%" y="-10%" width="120%" height="130%"><feGaussianBlur stdDeviation="10"/></filter>\n'
 
 
+MASK_SCALE = 4   # mask art is drawn this much smaller and shown this much larger: the same
+                 # shape on screen, and a sixteenth of the raster its hit test keeps
+
+
 def mask_svg(cell):
-    return g.svg(cell.w, cell.h, f'<path d="{cell.d()}" fill="#000000" fill-rule="evenodd"/>\n')
+    k = 1 / MASK_SCALE
+    return g.svg(cell.w * k, cell.h * k, f'<path d="{cell.d()}" transform="scale({k})" fill="#000000" fill-rule="evenodd"/>\n')
 
 
 def decor_svg(decor):
-    return g.svg(BOARD, BOARD, decor, DECOR_DEFS)
+    return g.svg(BOARD, BOARD, decor)
 
 
 def template_svg(cells, decor, size=208):
@@ -837,10 +859,12 @@ def board(layouts):
     for k, (cells, decor) in enumerate(layouts, start=1):
         ids = []
         if decor:
-            pool[f"decor{k}"] = pic(f"decor{k}", f"{ART}/decor/layout{k}.svg")
+            # Never hit-tested: a hit test would keep a full-size raster of the drawing.
+            pool[f"decor{k}"] = pic(f"decor{k}", f"{ART}/decor/layout{k}.svg", mouseEnabled=False)
             ids.append(f"decor{k}")
         for cell in cells:
             s = cell.slot_scale()
+            bx, by = cell.button_offset()
             mx, my = cell.mask_origin()
             if cell.plain_rect():   # a shape is cheaper to draw than a picture of one
                 m = {"name": f"m{slot}", "kind": "rect", "width": round(cell.w, 3), "height": round(cell.h, 3),
@@ -848,13 +872,13 @@ def board(layouts):
                      "x": round(mx, 3), "y": round(my, 3)}
             else:
                 m = {"name": f"m{slot}", "kind": "picture", "art": f"{ART}/masks/a{slot}.svg",
-                     "x": round(mx, 3), "y": round(my, 3)}
+                     "x": round(mx, 3), "y": round(my, 3), "scale": MASK_SCALE}
             if cell.rot:
                 m["rotation"] = cell.rot
             a = {"name": f"a{slot}", "symbol": cell.variant, "x": round(cell.cx, 3), "y": round(cell.cy, 3),
                  "scale": round(s, 5), "mask": f"m{slot}",
                  "children": [{"name": "btnSearch3", "symbol": "collageSearch", "scale": round(1 / s, 5),
-                               "x": round(-SEARCH / 2 / s, 3), "y": round(-SEARCH / 2 / s, 3)}]}
+                               "x": round((bx - SEARCH / 2) / s, 3), "y": round((by - SEARCH / 2) / s, 3)}]}
             if cell.rot:
                 a["rotation"] = cell.rot
             pool[f"m{slot}"] = m
@@ -975,6 +999,8 @@ def png_from_svg(svg_text, out_path):
 
 
 def main():
+    # Start from empty folders, so a layout that changed leaves no stale drawing behind.
+    shutil.rmtree(g.ASSETS / ART, ignore_errors=True)
     layouts = [f() for f in LAYOUTS]
     assert len(layouts) == 72 == len(COUNTS)
     for k, ((cells, _), want) in enumerate(zip(layouts, COUNTS), start=1):
