@@ -3,28 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/gallery_flow_rows.h"
+
 namespace tinta::app {
 
 CollageSlot::CollageSlot(Node& node, AppContext& ctx, const SlotVariant& variant)
     : Controller(node), ctx_(ctx), variant_(variant) {}
 
 CollageSlot::~CollageSlot() = default;
-
-GalleryFlowRow CollageSlot::flowRow(const SlotVariant& variant) {
-    GalleryFlowRow row;
-    row.searchButton = "btnSearch3";
-    row.cancelText = "";
-    row.listenForErrors = false;
-    row.canSave = false;
-    HolderRule holder;
-    holder.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3";
-    holder.boxWidth = variant.boxWidth;
-    holder.boxHeight = variant.boxHeight;
-    holder.content = HolderRule::Content::BitmapNode;
-    row.holders.push_back(holder);
-    row.lastStep = GalleryFlowRow::LastStep::HideSearchButton;
-    return row;
-}
 
 void CollageSlot::setup() {
     btnSearch3_ = &need("btnSearch3");
@@ -42,7 +28,7 @@ void CollageSlot::setup() {
 
     GalleryFlowHooks hooks;
     hooks.decodeSize = [this]() -> std::optional<device::DecodeSize> { return decodeSize(); };
-    flow_ = std::make_unique<GalleryFlow>(ctx_, node(), flowRow(variant_), std::move(hooks));
+    flow_ = std::make_unique<GalleryFlow>(ctx_, node(), galleryFlowRow(variant_.flowRow), std::move(hooks));
     flow_->init();  // the check runs and, with no status text, shows nothing
 }
 
@@ -52,8 +38,9 @@ device::DecodeSize CollageSlot::decodeSize() const {
     const Node* board = node().parent();
     Affine t = pre_->transformTo(board);
     double k = std::sqrt(std::fabs(t.determinant()));
-    auto side = [&](double box) { return int(std::ceil(box * k * kSharpUpToZoom)); };
-    return {std::max(1, side(variant_.boxWidth)), std::max(1, side(variant_.boxHeight))};
+    const HolderRule& box = galleryFlowRow(variant_.flowRow).holders.front();
+    auto side = [&](double length) { return int(std::ceil(length * k * kSharpUpToZoom)); };
+    return {std::max(1, side(box.boxWidth)), std::max(1, side(box.boxHeight))};
 }
 
 void CollageSlot::fl_StartDrag(Event&) { ctx_.stage.startDrag(centrado_); }

@@ -5,24 +5,25 @@
 #include <vector>
 
 #include "common/gallery_flow.h"
+#include "common/gallery_flow_rows.h"
 #include "engine/node.h"
-#include "shell/app_context.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 
-// What tells the three slot classes apart: the fit box of CONTENEDORL3 and whether the
-// rotate gesture also turns the node it landed on.
+// What tells the three slot classes apart: the gallery-flow row with its fit box of
+// CONTENEDORL3, and whether the rotate gesture also turns the node it landed on.
 struct SlotVariant {
     std::string_view symbol;  // "frames1", "frames1copy2", "frames1copy10"
-    double boxWidth, boxHeight;
+    FlowRowId flowRow;
     bool turnsTouchedNode;
 };
 
 // The three classes, as data.
 inline constexpr SlotVariant kSlotVariants[] = {
-    {"frames1", 1024, 2000, false},
-    {"frames1copy2", 1024, 1024, false},
-    {"frames1copy10", 1024, 2000, true},
+    {"frames1", FlowRowId::Slot, false},
+    {"frames1copy2", FlowRowId::SlotSquare, false},
+    {"frames1copy10", FlowRowId::Slot, true},
 };
 
 // One photo cell of a collage layout: its own search button, its own gallery handle (cr3) and
@@ -39,9 +40,6 @@ public:
     ~CollageSlot() override;
     // Wires btnSearch3, then PRECONTENEDOR's press, release, pinch and rotate, then makes cr3.
     void setup() override;
-
-    // The slot's row of the gallery flow: no texts, no save, errors not listened for.
-    static GalleryFlowRow flowRow(const SlotVariant& variant);
 
     void onSearch3() { cr3().onSearch(); }
     void onCancel3() { cr3().onCancel(); }

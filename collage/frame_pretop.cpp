@@ -1,7 +1,7 @@
 #include "collage/frame_pretop.h"
 
 #include "collage/frames_principal.h"
-#include "shell/app_root.h"
+#include "common/gallery_flow_rows.h"
 
 namespace tinta::app {
 
@@ -16,18 +16,6 @@ const std::vector<NumberedNode>& framePretop::templateButtons() {
 }
 
 std::string framePretop::templateHandler(int n) { return n == 26 ? "fmarco26B" : handlerName("fmarco", n); }
-
-GalleryFlowRow framePretop::flowRow() {
-    GalleryFlowRow row;
-    row.statusText = "infoBox3";
-    row.indicator = "guardando";
-    row.badge = "salvo";
-    row.savingText = "saving...";
-    row.doneText = "Saved!";
-    row.sourceNode = "frame480/frame1024";
-    row.saveSize = {{kSaveSide, kSaveSide}};
-    return row;
-}
 
 framePretop::framePretop(Node& node, AppContext& ctx) : Controller(node), ctx_(ctx) {}
 
@@ -54,8 +42,8 @@ void framePretop::setup() {
     connections_.push_back(b_retorno3_->on(EventType::Tap, [this](Event&) { fretorno3(); }));
     connections_.push_back(b_retorno4_->on(EventType::Tap, [this](Event&) { fretorno4(); }));
     // 3. cr3, for saving only; 4. the badge.
-    flow_ = std::make_unique<GalleryFlow>(ctx_, node(), flowRow());
-    flow_->wireBadge();
+    flow_ = std::make_unique<GalleryFlow>(ctx_, node(), galleryFlowRow(FlowRowId::Frames));
+    connections_.push_back(salvo_->on(EventType::Tap, [this](Event&) { quitarSalvo(); }));
     // 5. The templates.
     wireFamily(node(), templateButtons(), EventType::Tap, [this](int n, Event&) { fmarco(n); }, connections_);
     // 6. The only vertical strip; a press clears the status, then hides the badge.
@@ -88,8 +76,6 @@ void framePretop::fretorno4() {
 }
 
 // Destroys this screen: the last thing the handler does.
-void framePretop::fretorno3() {
-    if (ctx_.root) ctx_.root->showMainMenu();
-}
+void framePretop::fretorno3() { ctx_.navigator.showMainMenu(); }
 
 }  // namespace tinta::app

@@ -8,7 +8,7 @@
 #include "common/numbered.h"
 #include "engine/node.h"
 #include "engine/text_field.h"
-#include "shell/app_context.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 
@@ -26,8 +26,6 @@ public:
     static const std::vector<NumberedNode>& templateButtons();
     // "fmarco7", "fmarco26B": the handler of template n.
     static std::string templateHandler(int n);
-    // The frames row of the gallery flow's save.
-    static GalleryFlowRow flowRow();
 
     framePretop(Node& node, AppContext& ctx);
     ~framePretop() override;

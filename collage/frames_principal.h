@@ -6,7 +6,7 @@
 #include "common/kinetic_strip.h"
 #include "engine/clip.h"
 #include "engine/node.h"
-#include "shell/app_context.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 

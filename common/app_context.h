@@ -54,4 +54,20 @@ T& needIn(const Node& view, std::string_view path) {
     return *t;
 }
 
+// A generated table that the assets must provide, and one of its columns; a missing one is an
+// asset fault like a missing node.
+[[noreturn]] void failMissingTable(std::string_view table, std::string_view column);
+
+inline const Table& needTable(const SceneLibrary& library, std::string_view name) {
+    const Table* t = library.table(name);
+    if (!t) failMissingTable(name, "");
+    return *t;
+}
+
+inline int needColumn(const Table& table, std::string_view column) {
+    int c = table.column(column);
+    if (c < 0) failMissingTable(table.name, column);
+    return c;
+}
+
 }  // namespace tinta::app

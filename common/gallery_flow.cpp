@@ -29,13 +29,6 @@ GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, Galler
 
 GalleryFlow::~GalleryFlow() = default;
 
-void GalleryFlow::setup() {
-    makePhotoNode();
-    wireButtons();
-    wireBadge();
-    init();
-}
-
 void GalleryFlow::makePhotoNode() {
     ownedPhotoNode_ = std::make_unique<Node>();
     ownedPhotoNode_->setName(row_.photoNodeName);
@@ -47,10 +40,6 @@ void GalleryFlow::wireButtons() {
         connections_.push_back(needIn(view_, row_.searchButton).on(EventType::Tap, [this](Event&) { onSearch(); }));
     if (!row_.saveButton.empty() && row_.canSave)
         connections_.push_back(needIn(view_, row_.saveButton).on(EventType::Tap, [this](Event&) { saveImg(); }));
-}
-
-void GalleryFlow::wireBadge() {
-    if (badge_) connections_.push_back(badge_->on(EventType::Tap, [this](Event&) { quitarSalvo(); }));
 }
 
 void GalleryFlow::init() {

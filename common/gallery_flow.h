@@ -10,7 +10,7 @@
 #include "engine/pixel_buffer.h"
 #include "engine/text_field.h"
 #include "platform/device.h"
-#include "shell/app_context.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 
@@ -98,12 +98,10 @@ public:
     GalleryFlow(const GalleryFlow&) = delete;
     GalleryFlow& operator=(const GalleryFlow&) = delete;
 
-    // The usual set-up in its order: makePhotoNode, wireButtons, init, wireBadge. Screens whose
-    // set-up interleaves other steps call the parts themselves.
-    void setup();
+    // The set-up's parts; each screen calls them in its own order, and wires the badge to its
+    // own handler (quitarSalvo3, quitarSalvo33, ...), which calls quitarSalvo.
     void makePhotoNode();
     void wireButtons();  // search -> onSearch, save -> saveImg
-    void wireBadge();    // badge -> quitarSalvo
     // Support check: shows the row's support message when the gallery cannot pick or add.
     void init();
 
@@ -124,12 +122,9 @@ public:
     BitmapNode* photoBitmap() const;
     // The last decoded photo, or null.
     const PixelBufferPtr& photo() const { return photo_; }
-    bool isPortrait() const { return portrait_; }
     void showStatus(const std::string& text);
     TextField* statusText() const { return status_; }
-    Node* indicator() const { return indicator_; }
     Node* badge() const { return badge_; }
-    const GalleryFlowRow& row() const { return row_; }
 
     bool listeningToGallery() const { return browsing_; }
     bool listeningToDecoder() const { return decodeRequest_ != nullptr; }

@@ -7,6 +7,7 @@
 
 #include "engine/events.h"
 #include "engine/node.h"
+#include "engine/scene/table.h"
 
 namespace tinta::app {
 
@@ -19,6 +20,10 @@ struct NumberedNode {
 
 // "prefix1" ... "prefixN" as a family, numbered 1..N (or first..last).
 std::vector<NumberedNode> numberedFamily(std::string_view prefix, int first, int last);
+
+// A family from a generated table: each row's node path and number (a missing column is an
+// asset fault).
+std::vector<NumberedNode> tableFamily(const Table& table, std::string_view pathColumn, std::string_view numberColumn);
 
 // A numbered handler's name as the tables and logs say it: handlerName("fa", 5) is "fa5".
 std::string handlerName(std::string_view prefix, int number);

@@ -3,64 +3,41 @@
 #include <cmath>
 #include <string>
 
+#include "common/gallery_flow_rows.h"
+
 namespace tinta::app {
 namespace {
 
-// AppRoot's value of each slider, in slider order.
-constexpr double AppRoot::*kValues[4] = {&AppRoot::SATURA, &AppRoot::BRILLO, &AppRoot::CONTRASTE, &AppRoot::HUE};
-
-AppRoot& rootOf(AppContext& ctx) {
-    if (!ctx.root) failMissingNode(ctx.stage.root(), "AppRoot", "the AppRoot controller");
-    return *ctx.root;
-}
+// The context's value of each slider, in slider order.
+constexpr double AdjustValues::*kValues[4] = {&AdjustValues::SATURA, &AdjustValues::BRILLO, &AdjustValues::CONTRASTE,
+                                              &AdjustValues::HUE};
 
 }  // namespace
-
-GalleryFlowRow ManualAdjust::flowRow() {
-    GalleryFlowRow row;
-    row.searchButton = "btnSearch";
-    row.saveButton = "btnSave";
-    row.statusText = "infoBox";
-    row.indicator = "guardando3";
-    row.badge = "salvo3";
-    row.photoNodeName = "container";
-    row.supportMessage = "Camera or saving not supported.";
-    row.firstStep = GalleryFlowRow::FirstStep::ShowText;
-    row.firstStepText = "Manual Adjust";
-    row.errorText = "Gallery error. You can only load from Gallery.";
-    HolderRule portrait, other;
-    portrait.holder = "VERT1/CONTENEDORP";
-    portrait.boxWidth = portrait.boxHeight = 525;
-    portrait.when = HolderRule::When::Portrait;
-    other.holder = "CONTENEDORL";
-    other.boxWidth = other.boxHeight = 437;
-    other.when = HolderRule::When::NotPortrait;
-    row.holders = {portrait, other};
-    row.lastStep = GalleryFlowRow::LastStep::ClearStatus;
-    row.savingText = "Saving...";
-    row.doneText = "Image Saved!!!";
-    return row;
-}
 
 int ManualAdjust::sliderValue(double knobX) {
     // The order of operations is part of the mapping: it decides where each value starts.
     return int(std::ceil((knobX - kCentre) / kSpan * 100 * 2));
 }
 
-ManualAdjust::ManualAdjust(AppContext& ctx, Node& view) : ctx_(ctx), root_(rootOf(ctx)), view_(view) {
+ManualAdjust::ManualAdjust(Node& view, AppContext& ctx) : Controller(view), ctx_(ctx), values_(ctx.adjust) {}
+
+ManualAdjust::~ManualAdjust() = default;
+
+void ManualAdjust::setup() {
+    Node& view = node();
     for (int i = 0; i < 4; ++i) {
         std::string name = "mySlider" + std::to_string(i + 1);
-        sliders_[i] = needIn(view_, name).controllerAs<barraNueva>();
-        if (!sliders_[i]) failMissingNode(view_, name, "a barraNueva slider");
-        readouts_[i] = view_.find<TextField>("value" + std::to_string(i + 1));
+        sliders_[i] = needIn(view, name).controllerAs<barraNueva>();
+        if (!sliders_[i]) failMissingNode(view, name, "a barraNueva slider");
+        readouts_[i] = view.find<TextField>("value" + std::to_string(i + 1));
     }
-    flow_ = std::make_unique<GalleryFlow>(ctx_, view_, flowRow());
+    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(FlowRowId::ManualAdjust));
 
     // 1. A fresh adjustment and an empty matrix.
     colorFilter = ColorAdjustment{};
     mMatrix = {};
     // 2. The per-tick update; keyed, so it can never run twice per tick.
-    connections_.push_back(view_.on(EventType::Tick, this, &ManualAdjust::onEnterFrame));
+    keep(view.on(EventType::Tick, this, &ManualAdjust::onEnterFrame));
     // 3. Controls.
     flow_->wireButtons();
     struct Wiring {
@@ -76,36 +53,34 @@ ManualAdjust::ManualAdjust(AppContext& ctx, Node& view) : ctx_(ctx), root_(rootO
         {"b8", EventType::Tap, &ManualAdjust::fb8},
         {"b_retorno", EventType::Tap, &ManualAdjust::fretorno1},
     };
-    for (const Wiring& w : kControls) connections_.push_back(needIn(view_, w.button).on(w.trigger, this, w.handler));
+    for (const Wiring& w : kControls) keep(needIn(view, w.button).on(w.trigger, this, w.handler));
     // 4. Nothing sets the alignment back: it holds for the rest of the run.
     ctx_.device.system().setStageAlign(device::StageAlign::TopLeft);
     // 5., 6., 7.
     flow_->makePhotoNode();
     flow_->init();
-    if (Node* badge = flow_->badge()) connections_.push_back(badge->on(EventType::Tap, this, &ManualAdjust::quitarSalvo3));
+    if (Node* badge = flow_->badge()) keep(badge->on(EventType::Tap, this, &ManualAdjust::quitarSalvo3));
 }
-
-ManualAdjust::~ManualAdjust() = default;
 
 void ManualAdjust::onEnterFrame(Event&) {
     std::array<double, 4> now;
     for (int i = 0; i < 4; ++i) now[i] = sliderValue(sliders_[i]->knob().x());
-    for (int i = 0; i < 4; ++i) root_.*kValues[i] = now[i];
+    for (int i = 0; i < 4; ++i) values_.*kValues[i] = now[i];
     if (now == polled_) return;  // the values, the photo's matrix and the readouts are as they were
     polled_ = now;
     adjustColors();
     for (int i = 0; i < 4; ++i) {
         if (!readouts_[i]) continue;
-        int v = int(root_.*kValues[i]);
+        int v = int(values_.*kValues[i]);
         readouts_[i]->setText(v > 0 ? "+" + std::to_string(v) : std::to_string(v));
     }
 }
 
 void ManualAdjust::adjustColors() {
-    colorFilter.setSaturation(root_.SATURA);
-    colorFilter.setBrightness(root_.BRILLO);
-    colorFilter.setContrast(root_.CONTRASTE);
-    colorFilter.setHue(root_.HUE);
+    colorFilter.setSaturation(values_.SATURA);
+    colorFilter.setBrightness(values_.BRILLO);
+    colorFilter.setContrast(values_.CONTRASTE);
+    colorFilter.setHue(values_.HUE);
     mMatrix = colorFilter.matrix();
     mColorMatrix = ColorMatrixFilter{mMatrix};
     // Replacing the list in one step ends where "remove every filter, then add the new one"
@@ -115,14 +90,14 @@ void ManualAdjust::adjustColors() {
 
 void ManualAdjust::resetSlider(int i) {
     flow_->photoNode().clearFilters();
-    root_.*kValues[i] = 0;
+    values_.*kValues[i] = 0;
     sliders_[i]->knob().setX(kCentre);
     adjustColors();
 }
 
 void ManualAdjust::centreAll() {
     for (int i = 0; i < 4; ++i) {
-        root_.*kValues[i] = 0;
+        values_.*kValues[i] = 0;
         sliders_[i]->knob().setX(kCentre);
     }
 }
@@ -139,7 +114,7 @@ void ManualAdjust::fretorno1(Event&) {
     flow_->photoNode().clearFilters();
     centreAll();
     adjustColors();
-    root_.showMainMenu();  // destroys this screen: nothing may follow
+    ctx_.navigator.showMainMenu();  // destroys this screen: nothing may follow
 }
 
 void ManualAdjust::quitarSalvo3(Event&) { flow_->quitarSalvo(); }

@@ -8,26 +8,26 @@
 #include "engine/text_field.h"
 #include "screens/barra_nueva.h"
 #include "screens/color_adjustment.h"
-#include "shell/app_root.h"
+#include "common/app_context.h"
 
 namespace tinta::app {
 
 // The manual-adjust screen, hosted by AppRoot in its state "ajustemanual": four barraNueva
-// sliders for AppRoot's SATURA, BRILLO, CONTRASTE and HUE, polled every tick and applied to
-// the photo node `container` as one colour matrix; resets; the gallery flow without suffix.
-class ManualAdjust : public HostedScreen {
+// sliders for the context's SATURA, BRILLO, CONTRASTE and HUE (they live across visits),
+// polled every tick and applied to the photo node `container` as one colour matrix; resets;
+// the gallery flow without suffix.
+class ManualAdjust : public Controller {
 public:
     static constexpr double kCentre = 425;  // knob position of the value 0
     static constexpr double kSpan = 850;    // knob travel of the full range
 
-    // The screen's set-up, in its order.
-    ManualAdjust(AppContext& ctx, Node& view);
+    ManualAdjust(Node& view, AppContext& ctx);
     ~ManualAdjust() override;
+    // The screen's set-up, in its order.
+    void setup() override;
 
     // Knob position to value: (pos - 425) / 850 * 100 * 2, rounded up to a whole number.
     static int sliderValue(double knobX);
-    // The manual-adjust row of the gallery flow.
-    static GalleryFlowRow flowRow();
 
     void onEnterFrame(Event&);
     void adjustColors();
@@ -48,8 +48,7 @@ private:
     void centreAll();
 
     AppContext& ctx_;
-    AppRoot& root_;
-    Node& view_;
+    AdjustValues& values_;
     ColorAdjustment colorFilter;
     ColorAdjustment::Matrix mMatrix{};
     ColorMatrixFilter mColorMatrix;
@@ -58,7 +57,6 @@ private:
     // The values read from the knobs at the last tick: while no knob moves, a tick has nothing to do.
     std::array<double, 4> polled_{NAN, NAN, NAN, NAN};
     std::unique_ptr<GalleryFlow> flow_;
-    std::vector<Connection> connections_;
 };
 
 }  // namespace tinta::app

@@ -1,21 +1,39 @@
 #include "shell/app.h"
 
+#include "common/app_context.h"
 #include "engine/renderer/renderer.h"
 #include "engine/scene/library.h"
-#include "shell/app_context.h"
 #include "shell/app_root.h"
 #include "shell/controllers.h"
 
 namespace tinta::app {
+namespace {
+
+// The context's navigator: AppRoot, once it exists. Nothing can navigate before it does (no
+// screen exists yet), and controllers see only the Navigator.
+class RootNavigator : public Navigator {
+public:
+    void showMainMenu() override {
+        if (root) root->showMainMenu();
+    }
+    void openUpgradeLink() override {
+        if (root) root->openUpgradeLink();
+    }
+    AppRoot* root = nullptr;
+};
+
+}  // namespace
 
 struct App::Impl {
-    Impl(device::Device& device, Stage& stage) : ctx{device, stage, library, renderer} {}
+    Impl(device::Device& device, Stage& stage) : ctx{navigator, device, stage, library, renderer, adjust} {}
     ~Impl() {
         // The controllers point into this object: they go first, with the tree.
         if (rootNode) ctx.stage.root().removeChild(rootNode);
     }
     SceneLibrary library;
     Renderer renderer;
+    RootNavigator navigator;
+    AdjustValues adjust;
     AppContext ctx;
     Node* rootNode = nullptr;
 };
@@ -29,13 +47,16 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
     if (!loaded) return loaded.error();
 
     AppContext& ctx = impl.ctx;
-    impl.library.registerController("AppRoot", [&ctx](Node& node) {
+    RootNavigator& navigator = impl.navigator;
+    impl.library.registerController("AppRoot", [&ctx, &navigator](Node& node) {
         auto root = std::make_unique<AppRoot>(node, ctx);
-        ctx.root = root.get();
+        navigator.root = root.get();
         return std::unique_ptr<Controller>(std::move(root));
     });
-    for (const SymbolController& c : symbolControllers())
-        impl.library.registerController(std::string(c.symbol), [&ctx, make = c.make](Node& node) { return make(node, ctx); });
+    for (const ControllerEntry& c : controllerTable()) {
+        if (c.by != ControllerEntry::By::Symbol) continue;
+        impl.library.registerController(std::string(c.name), [&ctx, make = c.make](Node& node) { return make(node, ctx); });
+    }
 
     std::unique_ptr<Node> root = impl.library.instantiate("AppRoot");
     if (!root) return Error{assetDir + "/scenes: no symbol \"AppRoot\""};

@@ -1,6 +1,7 @@
 #include "shell/app_root.h"
 
 #include "shell/app_config.h"
+#include "shell/controllers.h"
 
 namespace tinta::app {
 namespace {
@@ -20,32 +21,34 @@ AppRoot::~AppRoot() = default;
 void AppRoot::setup() {
     for (int n = 1; n <= clip_.numStates(); ++n) {
         clip_.setStateScript(n, [this, n] {
-            // A state entered without switchTo (a clip change made by the art) still drops the
-            // screen of the state that was left.
-            hosted_.reset();
             ++stateEntries_;
             if (n == kMainMenu)
                 mainMenuSetup();
             else
-                enterHosted(clip_.currentLabel());
+                attachScreen(clip_.currentLabel());
         });
     }
 }
 
-void AppRoot::enterHosted(std::string_view label) {
+void AppRoot::attachScreen(std::string_view label) {
     if (label.empty()) return;
-    for (const HostedScreenEntry& entry : hostedScreens()) {
-        if (entry.label != label) continue;
+    for (const ControllerEntry& entry : controllerTable()) {
+        if (entry.by != ControllerEntry::By::State || entry.name != label) continue;
         Node* view = clip_.child(label);
-        hosted_ = entry.make(ctx_, view ? *view : static_cast<Node&>(clip_));
+        if (!view) failMissingNode(clip_, label, "the screen node of its state");
+        view->setController(entry.make(*view, ctx_));
+        view->controller()->setup();
         return;
     }
 }
 
+Controller* AppRoot::screen() const {
+    Node* view = currentLabel().empty() ? nullptr : clip_.child(currentLabel());
+    return view ? view->controller() : nullptr;
+}
+
 void AppRoot::switchTo(int state) {
     if (state == clip_.currentState() || state < 1 || state > clip_.numStates()) return;
-    // The screen goes before its artwork, so nothing of it outlives the nodes it points at.
-    hosted_.reset();
     clip_.gotoAndStop(state);
 }
 
@@ -69,10 +72,7 @@ void AppRoot::mainMenuSetup() {
         ads_->loadInterstitial();
     ads_->showBanner();
 
-    SATURA = 0;
-    BRILLO = 0;
-    CONTRASTE = 0;
-    HUE = 0;
+    ctx_.adjust = AdjustValues{};
 
     // Keyed: a second registration of the same handler is inert, so the one made at start
     // stands for the whole run (and assigning the inert one would drop the live one).

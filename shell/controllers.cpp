@@ -4,43 +4,38 @@
 #include "collage/frame_pretop.h"
 #include "collage/frames_principal.h"
 #include "screens/barra_nueva.h"
-#include "shell/app_root.h"
+#include "screens/color_effects.h"
+#include "screens/manual_adjust.h"
 
 namespace tinta::app {
 
-template <class C>
-std::unique_ptr<Controller> withContext(Node& node, AppContext& ctx) {
-    return std::make_unique<C>(node, ctx);
-}
+using By = ControllerEntry::By;
 
-template <class C>
-std::unique_ptr<Controller> plain(Node& node, AppContext&) {
-    return std::make_unique<C>(node);
-}
-
-// A collage slot of one of the three classes.
+// A collage slot of one of the three classes: one controller, the class's differences as data.
 template <const SlotVariant& V>
 std::unique_ptr<Controller> slot(Node& node, AppContext& ctx) {
     return std::make_unique<CollageSlot>(node, ctx, V);
 }
 
-const std::vector<SymbolController>& symbolControllers() {
-    static const std::vector<SymbolController> table = {
-        {"barraNueva", plain<barraNueva>},
-        {"placeholderBack", withContext<PlaceholderBack>},
-        {"framePretop", withContext<framePretop>},
-        {"framesPrincipal", withContext<framesPrincipal>},
-        {"frames1", slot<kSlotVariants[0]>},
-        {"frames1copy2", slot<kSlotVariants[1]>},
-        {"frames1copy10", slot<kSlotVariants[2]>},
+const std::vector<ControllerEntry>& controllerTable() {
+    static const std::vector<ControllerEntry> table = {
+        // The screens AppRoot hosts, by the label of their state.
+        {By::State, "ajustemanual", make<ManualAdjust>},
+        {By::State, "coloreffect", make<ColorEffects>},
+        // Controls, clips, slots and screen objects, by symbol.
+        {By::Symbol, "barraNueva", make<barraNueva>},
+        {By::Symbol, "placeholderBack", make<PlaceholderBack>},
+        {By::Symbol, "framePretop", make<framePretop>},
+        {By::Symbol, "framesPrincipal", make<framesPrincipal>},
+        {By::Symbol, "frames1", slot<kSlotVariants[0]>},
+        {By::Symbol, "frames1copy2", slot<kSlotVariants[1]>},
+        {By::Symbol, "frames1copy10", slot<kSlotVariants[2]>},
     };
     return table;
 }
 
 void PlaceholderBack::setup() {
-    keep(node().on(EventType::Tap, [this](Event&) {
-        if (ctx_.root) ctx_.root->showMainMenu();
-    }));
+    keep(node().on(EventType::Tap, [this](Event&) { ctx_.navigator.showMainMenu(); }));
 }
 
 }  // namespace tinta::app

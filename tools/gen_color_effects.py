@@ -420,12 +420,10 @@ def thumbnail_nodes(index, pid, name):
 def screen_symbol():
     n = len(PRESETS)
     strip_len = STRIP_PAD * 2 + n * THUMB_W + (n - 1) * THUMB_GAP
-    # Two invisible marks at the strip's ends make its content span exactly its laid-out
-    # length, margins included (one rect across the whole strip would be rasterised whole).
-    strip_children = [
-        rect("inicio", 0, 0, 1, 1, "#00000000", mouseEnabled=False),
-        rect("fin", strip_len - 1, 0, 1, 1, "#00000000", mouseEnabled=False),
-    ]
+    # The hit area: a press anywhere along the strip, gaps and margins included, reaches it. It
+    # paints nothing, so it costs no raster, and it makes the strip's content span exactly its
+    # laid-out length.
+    strip_children = [rect("zonaFaja2B", 0, 0, strip_len, STRIP_H, "#00000000")]
     for i, (pid, name, _) in enumerate(PRESETS):
         strip_children += thumbnail_nodes(i, pid, name)
 
@@ -467,8 +465,15 @@ def screen_symbol():
 SCREEN_SYMBOL = "colorEffectsScreen"
 
 
+def thumbnails_table():
+    """The strip's thumbnails in order, each with the preset it puts on the photo: the screen
+    wires its taps from this table."""
+    return {"columns": ["thumbnail", "preset", "number"],
+            "rows": [[f"mini{pid}", pid, i + 1] for i, (pid, _, _) in enumerate(PRESETS)]}
+
+
 def scene_json():
-    return {"symbols": {SCREEN_SYMBOL: screen_symbol()}}
+    return {"symbols": {SCREEN_SYMBOL: screen_symbol()}, "tables": {"colourEffectThumbnails": thumbnails_table()}}
 
 
 def dumps(value, indent=0, lead=0, width=120):

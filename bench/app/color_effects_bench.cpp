@@ -53,7 +53,7 @@ struct Screen {
 
     bool enter() {
         if (!h.ok() || !h.tap("b_color")) return false;
-        screen = dynamic_cast<app::ColorEffects*>(h.root().hostedScreen());
+        screen = dynamic_cast<app::ColorEffects*>(h.root().screen());
         return screen != nullptr;
     }
     bool load() {

@@ -288,6 +288,10 @@ struct Renderer::Impl {
 
     void drawShape(const ShapeNode& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         const ShapeStyle& s = n.style();
+        // A shape that paints nothing (a strip's hit area) costs no raster however long it is.
+        bool paints = alphaOf(s.fill) != 0 || (s.gradient && alphaOf(s.fillBottom) != 0) ||
+                      (alphaOf(s.stroke) != 0 && s.strokeWidth > 0);
+        if (!paints) return;
         char key[200];
         std::snprintf(key, sizeof key, "S|%08x|%08x|%d|%08x|%.9g|%.9g|%.9g|%.9g", s.fill, s.fillBottom,
                       int(s.gradient), s.stroke, s.strokeWidth, s.radius, n.shapeWidth(), n.shapeHeight());

@@ -391,11 +391,49 @@ std::string jsonFault(const json::exception& e) {
     return m;
 }
 
+// {"columns": ["thumbnail", "state"], "rows": [["miniWA1", 2], ...]}: every row a cell per column,
+// each column only numbers or only texts.
+Table readTable(const json& body, const std::string& tableName, const std::string& file, const std::string& where) {
+    object(body, where);
+    for (auto& [k, v] : body.items())
+        if (k != "columns" && k != "rows") fail(where, "unknown key " + inQuotes(k) + " (columns, rows)");
+    if (!body.contains("columns") || !body.contains("rows")) fail(where, "a table needs \"columns\" and \"rows\"");
+    Table t;
+    t.name = tableName;
+    t.file = file;
+    const json& cols = list(body["columns"], where + ".columns");
+    for (size_t c = 0; c < cols.size(); ++c) {
+        const std::string& col = string(cols[c], where + ".columns[" + std::to_string(c) + "]");
+        if (t.column(col) >= 0) fail(where + ".columns", "column " + inQuotes(col) + " is named twice");
+        t.columns.push_back(col);
+    }
+    if (t.columns.empty()) fail(where + ".columns", "a table needs at least one column");
+    const json& rows = list(body["rows"], where + ".rows");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string w = where + ".rows[" + std::to_string(r) + "]";
+        const json& row = list(rows[r], w);
+        if (row.size() != t.columns.size())
+            fail(w, std::to_string(row.size()) + " cells for " + std::to_string(t.columns.size()) + " columns");
+        std::vector<Table::Cell> cells;
+        for (size_t c = 0; c < row.size(); ++c) {
+            std::string wc = w + "[" + std::to_string(c) + "]";
+            bool wantNumber = r == 0 ? row[c].is_number() : t.isNumber(int(c));
+            if (wantNumber)
+                cells.emplace_back(number(row[c], wc));
+            else
+                cells.emplace_back(string(row[c], wc));
+        }
+        t.rows.push_back(std::move(cells));
+    }
+    return t;
+}
+
 }  // namespace
 
 Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const std::string& assetDir) {
     std::vector<json> docs(files.size());
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> made;
+    std::map<std::string, Table, std::less<>> newTables;
     auto artBefore = art_;
     try {
         Loader L{assetDir, symbols_, presets_, art_, {}, {}};
@@ -409,7 +447,16 @@ Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const
             }
             object(docs[f], name);
             for (auto& [k, v] : docs[f].items())
-                if (k != "symbols" && k != "presets") fail(name, "unknown key " + inQuotes(k) + " (symbols, presets)");
+                if (k != "symbols" && k != "presets" && k != "tables")
+                    fail(name, "unknown key " + inQuotes(k) + " (symbols, presets, tables)");
+            if (docs[f].contains("tables")) {
+                for (auto& [tableName, body] : object(docs[f]["tables"], name + ": tables").items()) {
+                    std::string where = name + ": tables." + tableName;
+                    if (tables_.count(tableName) || newTables.count(tableName))
+                        fail(where, "table " + inQuotes(tableName) + " is defined twice");
+                    newTables.emplace(tableName, readTable(body, tableName, name, where));
+                }
+            }
             if (docs[f].contains("symbols")) {
                 for (auto& [sym, body] : object(docs[f]["symbols"], name + ": symbols").items()) {
                     std::string where = name + ": symbols." + sym;
@@ -471,6 +518,7 @@ Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const
         return Error{f.message};
     }
     for (auto& [name, s] : made) symbols_.emplace(name, std::move(s));
+    for (auto& [name, t] : newTables) tables_.emplace(name, std::move(t));
     return true;
 }
 
@@ -481,7 +529,7 @@ Result<bool> SceneLibrary::loadSceneText(const std::string& text, const std::str
 Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) {
     namespace fs = std::filesystem;
     std::vector<SourceFile> files;
-    for (const char* folder : {"presets", "scenes"}) {
+    for (const char* folder : {"presets", "scenes", "tables"}) {
         fs::path dir = fs::path(assetDir) / folder;
         std::error_code ec;
         if (!fs::is_directory(dir, ec)) continue;
@@ -505,6 +553,11 @@ Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) {
 const SymbolDef* SceneLibrary::symbol(std::string_view name) const {
     auto it = symbols_.find(name);
     return it == symbols_.end() ? nullptr : it->second.get();
+}
+
+const Table* SceneLibrary::table(std::string_view name) const {
+    auto it = tables_.find(name);
+    return it == tables_.end() ? nullptr : &it->second;
 }
 
 const FilterList* SceneLibrary::preset(std::string_view id) const {

@@ -8,6 +8,7 @@
 
 #include "engine/result.h"
 #include "engine/scene/definition.h"
+#include "engine/scene/table.h"
 
 namespace tinta {
 
@@ -32,6 +33,8 @@ public:
     const SymbolDef* symbol(std::string_view name) const;
     // Named filter lists from presets/*.json ({"presets": [{"id", "name", "filters"}]}).
     const FilterList* preset(std::string_view id) const;
+    // Named tables of generated data from any scene file's "tables"; null for an unknown name.
+    const Table* table(std::string_view name) const;
 
     void registerController(std::string symbolName, ControllerFactory factory);
 
@@ -45,6 +48,7 @@ public:
 private:
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> symbols_;
     std::map<std::string, FilterList, std::less<>> presets_;
+    std::map<std::string, Table, std::less<>> tables_;
     std::map<std::string, ControllerFactory, std::less<>> controllers_;
     std::map<std::string, ArtPtr, std::less<>> art_;  // by resolved path, each file loaded once
 

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(h.tap("b_adjust")) << h.error();
         ASSERT_EQ(h.label(), "ajustemanual");
     }
-    app::ManualAdjust& screen() { return *dynamic_cast<app::ManualAdjust*>(h.root().hostedScreen()); }
+    app::ManualAdjust& screen() { return *dynamic_cast<app::ManualAdjust*>(h.root().screen()); }
     app::GalleryFlow& flow() { return screen().flow(); }
     std::string status() { return flow().statusText()->text(); }
     Node& knob(int i) { return screen().slider(i).knob(); }

@@ -9,7 +9,6 @@
 #include "engine/renderer/kernels.h"
 #include "engine/scene/library.h"
 #include "platform/desktop/codecs/decode.h"
-#include "screens/color_effects.h"
 #include "tests/fixtures.h"
 
 // The 74 presets on real photos, through the scalar reference kernels: every thumbnail has a
@@ -107,9 +106,20 @@ protected:
         delete library;
         library = nullptr;
     }
-    static const FilterList& preset(int i) {
-        const FilterList* f = library->preset(ColorEffects::presetIds()[i]);
-        EXPECT_NE(f, nullptr) << ColorEffects::presetIds()[i];
+    // The presets in strip order, as the generated thumbnail table gives them.
+    static std::vector<std::string> presetIds() {
+        std::vector<std::string> ids;
+        const Table* t = library->table("colourEffectThumbnails");
+        EXPECT_NE(t, nullptr);
+        if (!t) return ids;
+        int col = t->column("preset");
+        EXPECT_GE(col, 0);
+        for (size_t r = 0; col >= 0 && r < t->size(); ++r) ids.push_back(t->text(r, col));
+        return ids;
+    }
+    static const FilterList& preset(const std::string& id) {
+        const FilterList* f = library->preset(id);
+        EXPECT_NE(f, nullptr) << id;
         static const FilterList none;
         return f ? *f : none;
     }
@@ -119,9 +129,11 @@ SceneLibrary* ColorEffectPresets::library = nullptr;
 
 TEST_F(ColorEffectPresets, EveryThumbnailHasItsPresetOfMatricesAndBlurs) {
     int blurs = 0;
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
-        SCOPED_TRACE(ColorEffects::presetIds()[i]);
-        const FilterList& f = preset(i);
+    const std::vector<std::string> ids = presetIds();
+    EXPECT_EQ(ids.size(), 74u);
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        const FilterList& f = preset(id);
         EXPECT_FALSE(f.empty());
         EXPECT_LE(f.size(), 3u);
         for (const Filter& one : f) {
@@ -154,10 +166,10 @@ TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
     ASSERT_NE(photo, nullptr);
     const double baseLuma = meanLuma(*photo);
 
+    const std::vector<std::string> ids = presetIds();
     std::vector<Image> looks;
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
-        const std::string& id = ColorEffects::presetIds()[i];
-        looks.push_back(applied(*photo, preset(i)));
+    for (const std::string& id : ids) {
+        looks.push_back(applied(*photo, preset(id)));
         const PixelBuffer& look = *looks.back();
         EXPECT_GE(meanDifference(look, *photo), 4.0) << id << " barely changes the photo";
         EXPECT_LE(newlyClippedShare(look, *photo), 0.03) << id << " burns or crushes large areas";
@@ -166,10 +178,10 @@ TEST_P(PresetsOnAPhoto, NoTwoLookAlikeAndNoneWrecksThePhoto) {
         EXPECT_LT(luma, baseLuma * 1.35 + 10) << id << " washes the photo out";
     }
     std::vector<std::pair<double, std::string>> pairs;
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i)
-        for (int j = 0; j < i; ++j) {
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
             const double d = meanDifference(*looks[i], *looks[j]);
-            pairs.emplace_back(d, ColorEffects::presetIds()[j] + " and " + ColorEffects::presetIds()[i]);
+            pairs.emplace_back(d, ids[j] + " and " + ids[i]);
             EXPECT_GE(d, 4.0) << pairs.back().second << " look alike";
         }
     std::sort(pairs.begin(), pairs.end());

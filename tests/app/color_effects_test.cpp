@@ -52,7 +52,7 @@ protected:
     void enter() {
         ASSERT_TRUE(h.tap("b_color")) << h.error();
         ASSERT_EQ(h.label(), "coloreffect");
-        screen = dynamic_cast<ColorEffects*>(h.root().hostedScreen());
+        screen = dynamic_cast<ColorEffects*>(h.root().screen());
         ASSERT_NE(screen, nullptr);
     }
     void load(const std::string& path) {
@@ -94,11 +94,11 @@ TEST_F(ColorEffectsScreen, EntryShowsPlaceholdersAndHidesTheIndicators) {
     Node& photoHolder = node("CONTENEDORL2B");
     ASSERT_EQ(photoHolder.numChildren(), 1u);
     EXPECT_NE(dynamic_cast<PictureNode*>(photoHolder.childAt(0)), nullptr);
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+    for (int i = 1; i <= screen->numThumbnails(); ++i) {
         Node& holder = screen->contenedorMini(i);
-        ASSERT_EQ(holder.numChildren(), 1u) << ColorEffects::thumbnailName(i);
-        EXPECT_NE(dynamic_cast<PictureNode*>(holder.childAt(0)), nullptr) << ColorEffects::thumbnailName(i);
-        EXPECT_FALSE(screen->thumbnail(i).filters().empty()) << ColorEffects::thumbnailName(i);
+        ASSERT_EQ(holder.numChildren(), 1u) << screen->thumbnail(i).name();
+        EXPECT_NE(dynamic_cast<PictureNode*>(holder.childAt(0)), nullptr) << screen->thumbnail(i).name();
+        EXPECT_FALSE(screen->thumbnail(i).filters().empty()) << screen->thumbnail(i).name();
     }
     // The strip is bound horizontally to its own mask.
     EXPECT_EQ(node("faja2B").mask(), &node("mascara2B"));
@@ -108,17 +108,17 @@ TEST_F(ColorEffectsScreen, EntryShowsPlaceholdersAndHidesTheIndicators) {
 
 TEST_F(ColorEffectsScreen, ThumbnailsAreInStripOrderWithTheirOwnPresets) {
     enter();
-    EXPECT_EQ(ColorEffects::thumbnailName(0), "miniA1");
-    EXPECT_EQ(ColorEffects::thumbnailName(43), "miniK4");
-    EXPECT_EQ(ColorEffects::thumbnailName(44), "miniL1");
-    EXPECT_EQ(ColorEffects::thumbnailName(73), "miniL30");
+    ASSERT_EQ(screen->numThumbnails(), 74);
+    EXPECT_EQ(screen->thumbnail(1).name(), "miniA1");
+    EXPECT_EQ(screen->thumbnail(44).name(), "miniK4");
+    EXPECT_EQ(screen->thumbnail(45).name(), "miniL1");
+    EXPECT_EQ(screen->thumbnail(74).name(), "miniL30");
     double lastX = -1;
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+    for (int i = 1; i <= screen->numThumbnails(); ++i) {
         Node& mini = screen->thumbnail(i);
-        EXPECT_EQ(mini.name(), ColorEffects::thumbnailName(i));
         EXPECT_GT(mini.x(), lastX) << mini.name();
         lastX = mini.x();
-        for (int j = 0; j < i; ++j)
+        for (int j = 1; j < i; ++j)
             EXPECT_NE(mini.filters(), screen->thumbnail(j).filters()) << mini.name() << " repeats " << screen->thumbnail(j).name();
     }
 }
@@ -156,15 +156,15 @@ TEST_F(ColorEffectsScreen, FitsThePhotoAndEveryThumbnail) {
         EXPECT_NEAR(shown.y, 0, 1e-9);
         EXPECT_NEAR(shown.w, c.shownW, 1e-9);
         EXPECT_NEAR(shown.h, c.shownH, 1e-9);
-        for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+        for (int i = 1; i <= screen->numThumbnails(); ++i) {
             Node& mini = screen->contenedorMini(i);
             ASSERT_EQ(mini.numChildren(), 1u);
             auto* copy = dynamic_cast<BitmapNode*>(mini.childAt(0));
-            ASSERT_NE(copy, nullptr) << ColorEffects::thumbnailName(i);
+            ASSERT_NE(copy, nullptr) << screen->thumbnail(i).name();
             EXPECT_EQ(copy->pixels(), bmp->pixels()) << "one decoded buffer for every copy";
             EXPECT_NE(copy, bmp);
-            EXPECT_NEAR(mini.displayedWidth(), 173, 1e-9) << ColorEffects::thumbnailName(i);
-            EXPECT_NEAR(mini.displayedHeight(), 173.0 * c.h / c.w, 1e-9) << ColorEffects::thumbnailName(i);
+            EXPECT_NEAR(mini.displayedWidth(), 173, 1e-9) << screen->thumbnail(i).name();
+            EXPECT_NEAR(mini.displayedHeight(), 173.0 * c.h / c.w, 1e-9) << screen->thumbnail(i).name();
         }
         EXPECT_EQ(status(), "");
     }
@@ -173,7 +173,7 @@ TEST_F(ColorEffectsScreen, FitsThePhotoAndEveryThumbnail) {
 TEST_F(ColorEffectsScreen, AVeryTallPhotoMakesThumbnails1000High) {
     enter();
     load(photoOfSize(100, 800));  // 8 times as tall as wide
-    for (int i = 0; i < ColorEffects::kThumbnails; i += 17) {
+    for (int i = 1; i <= screen->numThumbnails(); i += 17) {
         EXPECT_NEAR(screen->contenedorMini(i).displayedHeight(), 1000, 1e-9);
         EXPECT_NEAR(screen->contenedorMini(i).displayedWidth(), 125, 1e-9);
     }
@@ -197,7 +197,7 @@ TEST_F(ColorEffectsScreen, PresetsReplaceEachOtherAndSurviveANewPhoto) {
     BitmapNode* bmp = photoBitmap();
     ASSERT_NE(bmp, nullptr);
     EXPECT_EQ(bmp->pixels()->width(), 1024);
-    for (int i = 0; i < ColorEffects::kThumbnails; ++i) {
+    for (int i = 1; i <= screen->numThumbnails(); ++i) {
         auto* copy = dynamic_cast<BitmapNode*>(screen->contenedorMini(i).childAt(0));
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->pixels(), bmp->pixels());
@@ -259,6 +259,49 @@ TEST_F(ColorEffectsScreen, AFlickScrollsTheStripAndAThumbnailStillAnswersAfterAD
     EXPECT_EQ(faja.x(), rest);
     EXPECT_LE(rest, 0);
     EXPECT_GE(rest + faja.displayedWidth(), 720 - 1e-9);
+}
+
+// The strip takes a press anywhere along its viewport: in the gap between two thumbnails, in
+// the band above them and under the captions, a press hides the badge and a drag moves it.
+TEST_F(ColorEffectsScreen, APressAnywhereOnTheStripReachesIt) {
+    enter();
+    load(fixture("photos/chelsea.png"));
+    Node& faja = node("faja2B");
+    Node& viewport = node("mascara2B");
+    const Rect box = viewport.transformTo(nullptr).mapRect(viewport.contentBounds());
+    const Node& first = screen->thumbnail(1);
+    const Node& second = screen->thumbnail(2);
+    const double gapX = faja.localToGlobal({(first.x() + 173 + second.x()) / 2, 0}).x;
+    const double thumbTop = first.localToGlobal({0, 0}).y;
+    struct Case {
+        const char* where;
+        Point at;
+    };
+    const Case cases[] = {
+        {"between two thumbnails", {gapX, thumbTop + 60}},
+        {"above the thumbnails", {box.x + 300, box.y + 4}},
+        {"below the captions", {box.x + 300, box.y + box.h - 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Node* hit = h.stage().hitTest(c.at);
+        ASSERT_NE(hit, nullptr);
+        bool inStrip = false;
+        for (Node* n = hit; n && !inStrip; n = n->parent()) inStrip = n == &faja;
+        EXPECT_TRUE(inStrip) << "the press landed on " << hit->name();
+
+        node("salvo33").setVisible(true);
+        const double before = faja.x();
+        h.pressAt(c.at);
+        EXPECT_FALSE(node("salvo33").visible()) << "the strip's press hook ran";
+        for (int step = 1; step <= 10; ++step) {
+            h.moveTo({c.at.x - 20 * step, c.at.y});
+            h.tick();
+        }
+        h.releaseAt({c.at.x - 200, c.at.y});
+        EXPECT_LT(faja.x(), before - 150) << "the strip followed the finger";
+        h.tick(600);  // at rest again
+    }
 }
 
 struct SaveCase {
@@ -326,7 +369,7 @@ TEST_F(ColorEffectsScreen, SearchThenCancelLeavesTheHolderEmpty) {
     Rect shown = node("CONTENEDORL2B").contentBounds();
     EXPECT_TRUE(shown.empty());
     // The thumbnails keep their copies and still answer taps.
-    EXPECT_NE(dynamic_cast<BitmapNode*>(screen->contenedorMini(0).childAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<BitmapNode*>(screen->contenedorMini(1).childAt(0)), nullptr);
     tapThumb("J2");
     EXPECT_EQ(screen->container2B().filters(), node("miniJ2").filters());
     EXPECT_EQ(status(), "");
@@ -341,7 +384,7 @@ TEST_F(ColorEffectsScreen, GalleryAndDecoderErrorsShowTheErrorText) {
     load(fixture("corrupt/text_renamed.jpg"));
     EXPECT_EQ(status(), "Gallery error. You can only load from Gallery.");
     EXPECT_EQ(screen->container2B().numChildren(), 0u);
-    EXPECT_NE(dynamic_cast<PictureNode*>(screen->contenedorMini(5).childAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<PictureNode*>(screen->contenedorMini(6).childAt(0)), nullptr);
 }
 
 TEST_F(ColorEffectsScreen, BackAndTheBackKeyLeaveAndTheNextVisitStartsEmpty) {
@@ -355,11 +398,11 @@ TEST_F(ColorEffectsScreen, BackAndTheBackKeyLeaveAndTheNextVisitStartsEmpty) {
         else
             ASSERT_TRUE(h.tap("b_retorno2B")) << h.error();
         EXPECT_EQ(h.state(), AppRoot::kMainMenu);
-        EXPECT_EQ(h.root().hostedScreen(), nullptr);
+        EXPECT_EQ(h.root().screen(), nullptr);
         enter();
         EXPECT_EQ(screen->container2B().numChildren(), 0u);
         EXPECT_TRUE(screen->container2B().filters().empty());
-        EXPECT_NE(dynamic_cast<PictureNode*>(screen->contenedorMini(0).childAt(0)), nullptr);
+        EXPECT_NE(dynamic_cast<PictureNode*>(screen->contenedorMini(1).childAt(0)), nullptr);
         ASSERT_TRUE(h.tap("b_retorno2B")) << h.error();
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "common/gallery_flow_rows.h"
 #include "engine/bitmap_node.h"
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
@@ -230,114 +231,167 @@ TEST_F(GalleryFlowTexts, CompletionsAfterLeavingAreDropped) {
 namespace tinta::testing {
 namespace {
 
+using app::FlowRowId;
 using app::GalleryFlow;
 using app::GalleryFlowRow;
+using app::galleryFlowRow;
 using app::HolderRule;
 
-// A bare screen on a stage with the flow's controls, for the rows of screens built elsewhere.
+// The navigator of a bare view: it only counts.
+struct CountingNavigator : app::Navigator {
+    void showMainMenu() override { ++menus; }
+    void openUpgradeLink() override { ++links; }
+    int menus = 0, links = 0;
+};
+
+// The node at `path` under `root` ("PRE/PRECONTENEDOR"), made with every node on the way.
+Node& makePath(Node& root, const std::string& path) {
+    Node* at = &root;
+    size_t from = 0;
+    while (from <= path.size()) {
+        size_t slash = path.find('/', from);
+        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        Node* next = at->child(name);
+        if (!next) {
+            auto n = std::make_unique<Node>();
+            n->setName(name);
+            next = at->addChild(std::move(n));
+        }
+        at = next;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
+    }
+    return *at;
+}
+
+// Whether a bitmap node under `n` shows `photo`.
+bool shows(const Node& n, const PixelBufferPtr& photo) {
+    if (auto* b = dynamic_cast<const BitmapNode*>(&n); b && b->pixels() == photo) return true;
+    for (const auto& c : n.children())
+        if (shows(*c, photo)) return true;
+    return false;
+}
+
+constexpr uint32_t kPlaceholder = 0xff00ff00;
+
+// The gallery flow of each screen and slot on a bare view that holds just the controls and
+// holders its row names, each holder with a 40 by 30 placeholder: the rows of screens whose art
+// lives elsewhere, tried one by one.
 class FlowRows : public ::testing::Test {
 protected:
-    FlowRows() : ctx{device, stage, library, renderer} {
+    FlowRows() : ctx{navigator, device, stage, library, renderer, adjust} {}
+
+    std::unique_ptr<GalleryFlow> make(FlowRowId id) {
+        if (view) stage.root().removeChild(view);
         view = stage.root().add(std::make_unique<Node>());
-        for (const char* name : {"btnSearch3", "btnSave3", "guardando", "salvo"}) {
+        const GalleryFlowRow& row = galleryFlowRow(id);
+        for (const std::string& name : {row.searchButton, row.saveButton, row.indicator, row.badge}) {
+            if (name.empty()) continue;
             auto n = std::make_unique<ShapeNode>();
             n->setName(name);
             n->setSize(88, 88);
+            n->setX(600);  // away from the saved square's corner
+            n->setVisible(name != row.indicator && name != row.badge);
             view->addChild(std::move(n));
         }
-        auto status = std::make_unique<TextField>();
-        status->setName("infoBox3");
-        view->addChild(std::move(status));
-        auto pre = std::make_unique<Node>();
-        pre->setName("PRECONTENEDOR");
-        auto centrado = std::make_unique<Node>();
-        centrado->setName("CENTRADO");
-        for (const char* holder : {"CONTENEDORL3", "CONTENEDORL4"}) {
-            auto n = std::make_unique<Node>();
-            n->setName(holder);
-            n->addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, 0xff00ff00)));  // placeholder
-            centrado->addChild(std::move(n));
+        if (!row.statusText.empty()) {
+            auto status = std::make_unique<TextField>();
+            status->setName(row.statusText);
+            view->addChild(std::move(status));
         }
-        pre->addChild(std::move(centrado));
-        view->addChild(std::move(pre));
-    }
-
-    static GalleryFlowRow baseRow() {
-        GalleryFlowRow row;
-        row.searchButton = "btnSearch3";
-        row.saveButton = "btnSave3";
-        row.statusText = "infoBox3";
-        row.indicator = "guardando";
-        row.badge = "salvo";
-        row.photoNodeName = "container3";
-        row.errorText = "Error reading gallery";
-        HolderRule rule;
-        rule.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3";
-        rule.boxWidth = 1024;
-        rule.boxHeight = 2000;
-        row.holders = {rule};
-        return row;
-    }
-    std::unique_ptr<GalleryFlow> make(GalleryFlowRow row) {
-        auto flow = std::make_unique<GalleryFlow>(ctx, *view, std::move(row));
-        flow->setup();
+        for (const HolderRule& rule : row.holders)
+            makePath(*view, rule.holder).addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
+        if (!row.sourceNode.empty()) {
+            Node& source = makePath(*view, row.sourceNode);
+            if (source.numChildren() == 0) source.addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
+        }
+        auto flow = std::make_unique<GalleryFlow>(ctx, *view, row);
+        flow->makePhotoNode();
+        flow->wireButtons();
+        flow->init();
         return flow;
     }
-    Node& holder(const char* name) { return *view->find(name); }
-    std::string status() { return view->find<TextField>("infoBox3")->text(); }
+    Node& node(const std::string& path) { return *view->find(path); }
+    std::string status() {
+        auto* t = view->find<TextField>("infoBox3");
+        for (const char* name : {"infoBox", "infoBox2B"})
+            if (!t) t = view->find<TextField>(name);
+        return t ? t->text() : "(no status text)";
+    }
 
+    CountingNavigator navigator;
     FakeDevice device;
     Stage stage;
     SceneLibrary library;
     Renderer renderer;
+    app::AdjustValues adjust;
     app::AppContext ctx;
     Node* view = nullptr;
 };
 
-TEST_F(FlowRows, FirstStepsOfTheRows) {
+TEST_F(FlowRows, FirstStepAndCancelOfEachScreen) {
     struct Case {
-        GalleryFlowRow::FirstStep step;
-        const char* text;
-        const char* expected;
+        FlowRowId id;
+        const char* duringSearch;  // the old text was "Image Saved!!!"
         bool photoStays;
     };
     const Case cases[] = {
-        {GalleryFlowRow::FirstStep::None, "", "Image Saved!!!", true},
-        {GalleryFlowRow::FirstStep::ClearStatus, "", "", true},
-        {GalleryFlowRow::FirstStep::ShowText, "Manual Adjust", "Manual Adjust", true},
-        {GalleryFlowRow::FirstStep::RemovePhotoAndClear, "", "", false},
+        {FlowRowId::ManualAdjust, "Manual Adjust", true}, {FlowRowId::ColourEffects, "", false},
+        {FlowRowId::SpecialEffects, "Image Saved!!!", true}, {FlowRowId::Magazine, "", true},
+        {FlowRowId::Artistic, "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected);
-        GalleryFlowRow row = baseRow();
-        row.firstStep = c.step;
-        row.firstStepText = c.text;
-        auto flow = make(row);
-        flow->onImageLoaded(PixelBuffer::filled(300, 200, 0xff102030));
+        SCOPED_TRACE(int(c.id));
+        auto flow = make(c.id);
+        auto photo = PixelBuffer::filled(300, 200, 0xff102030);
+        flow->onImageLoaded(photo);
+        ASSERT_TRUE(shows(*view, photo));
         flow->showStatus("Image Saved!!!");
         flow->onSearch();
-        EXPECT_EQ(status(), c.expected);
-        EXPECT_EQ(flow->photoBitmap() != nullptr, c.photoStays);
+        EXPECT_EQ(status(), c.duringSearch);
+        EXPECT_EQ(shows(*view, photo), c.photoStays);
         device.fakeGallery().queueCancel();
         device.deliver();
         EXPECT_EQ(status(), "Search canceled");
-        EXPECT_EQ(flow->photoBitmap() != nullptr, c.photoStays) << "a cancel changes no photo";
+        EXPECT_EQ(shows(*view, photo), c.photoStays) << "a cancel changes no photo";
+        EXPECT_FALSE(flow->listeningToGallery());
     }
 }
 
-TEST_F(FlowRows, TheFilledHoldersShapeChoosesTheBox) {
-    GalleryFlowRow row = baseRow();
-    row.holders[0].wideBox = std::pair{2000.0, 1024.0};
-    auto flow = make(row);
+TEST_F(FlowRows, TheSupportMessageOfEachScreen) {
+    struct Case {
+        FlowRowId id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {FlowRowId::ManualAdjust, "Camera or saving not supported."},
+        {FlowRowId::ColourEffects, "Error: Camera Roll browsing or saving not supported."},
+        {FlowRowId::SpecialEffects, "Error on Camera Roll, browsing or saving - not supported."},
+        {FlowRowId::Magazine, "Error on Camera Roll, browsing or saving - not supported."},
+        {FlowRowId::Artistic, "Error on Camera Roll, browsing or saving - not supported."},
+        {FlowRowId::Frames, ""},  // no check on the frames screen
+    };
+    device.fakeGallery().addSupported = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        auto flow = make(c.id);
+        EXPECT_EQ(status(), c.message);
+    }
+}
+
+TEST_F(FlowRows, TheSpecialEffectsHolderIsFittedByItsFilledShape) {
+    auto flow = make(FlowRowId::SpecialEffects);
     struct Case {
         int w, h;
         double scale;
     };
-    const Case cases[] = {{3000, 1000, 2000.0 / 3000}, {1000, 3000, 2000.0 / 3000}, {2048, 2048, 0.5}, {500, 400, 2.56}};
+    // Wider than high: 2000 by 1024; else 1024 by 2000, a square ending 1024 by 1024.
+    const Case cases[] = {{4000, 3000, 1024.0 / 3000}, {3000, 4000, 1024.0 / 3000}, {1500, 1500, 1024.0 / 1500},
+                          {800, 600, 1024.0 / 600},    {3000, 1000, 2000.0 / 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         flow->onImageLoaded(PixelBuffer::filled(c.w, c.h, 0xff405060));
-        Node& h3 = holder("CONTENEDORL3");
+        Node& h3 = node("CONTENEDORL3");
         EXPECT_EQ(h3.numChildren(), 1u) << "the placeholder went, the photo node came";
         EXPECT_EQ(h3.childAt(0), &flow->photoNode());
         EXPECT_DOUBLE_EQ(h3.scaleX(), c.scale);
@@ -345,72 +399,129 @@ TEST_F(FlowRows, TheFilledHoldersShapeChoosesTheBox) {
     }
 }
 
-TEST_F(FlowRows, TwoHoldersShareOneBufferAndThePhotoNodeStaysEmpty) {
-    GalleryFlowRow row = baseRow();
-    HolderRule second = row.holders[0];
-    second.holder = "CONTENEDORL4";
-    row.holders[0].content = second.content = HolderRule::Content::BitmapNode;
-    row.holders.push_back(second);
-    auto flow = make(row);
-    for (int pick = 0; pick < 2; ++pick) {
-        auto photo = PixelBuffer::filled(800 + pick * 100, 600, 0xff808080);
-        flow->onImageLoaded(photo);
-        for (const char* name : {"CONTENEDORL3", "CONTENEDORL4"}) {
-            Node& h = holder(name);
-            ASSERT_EQ(h.numChildren(), 1u) << name;
-            auto* bitmap = dynamic_cast<BitmapNode*>(h.childAt(0));
-            ASSERT_NE(bitmap, nullptr);
-            EXPECT_EQ(bitmap->pixels().get(), photo.get()) << "no pixel copies";
-            EXPECT_DOUBLE_EQ(h.scaleX(), 1024.0 / (800 + pick * 100));
+TEST_F(FlowRows, TwoLayersShareOneBufferAndFitTheirScreensBox) {
+    struct Case {
+        FlowRowId id;
+        int w, h;
+        double scale;
+    };
+    const Case cases[] = {
+        {FlowRowId::Magazine, 800, 600, 1.28},  {FlowRowId::Magazine, 1000, 3000, 2000.0 / 3000},
+        {FlowRowId::Artistic, 800, 600, 1.28},  {FlowRowId::Artistic, 1000, 3000, 1400.0 / 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.id)) + ": " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto flow = make(c.id);
+        for (int pick = 0; pick < 2; ++pick) {  // a second photo replaces the first in both
+            auto photo = PixelBuffer::filled(c.w, c.h, 0xff808080 + uint32_t(pick));
+            flow->onImageLoaded(photo);
+            for (const char* name : {"CONTENEDORL3", "CONTENEDORL4"}) {
+                Node& h = node(name);
+                ASSERT_EQ(h.numChildren(), 1u) << name;
+                auto* bitmap = dynamic_cast<BitmapNode*>(h.childAt(0));
+                ASSERT_NE(bitmap, nullptr);
+                EXPECT_EQ(bitmap->pixels().get(), photo.get()) << "no pixel copies";
+                EXPECT_DOUBLE_EQ(h.scaleX(), c.scale);
+            }
+            EXPECT_EQ(flow->photoNode().numChildren(), 0u);
         }
-        EXPECT_EQ(flow->photoNode().numChildren(), 0u);
     }
 }
 
-TEST_F(FlowRows, ASlotRowHidesItsSearchAndIgnoresErrors) {
-    GalleryFlowRow row = baseRow();
-    row.saveButton = row.statusText = row.indicator = row.badge = "";
-    row.cancelText = "";
-    row.listenForErrors = false;
-    row.canSave = false;
-    row.holders[0].content = HolderRule::Content::BitmapNode;
-    row.lastStep = GalleryFlowRow::LastStep::HideSearchButton;
-    auto flow = make(row);
-    view->find<TextField>("infoBox3")->setText("untouched");
+TEST_F(FlowRows, SlotsHideTheirSearchIgnoreErrorsAndFitTheirBox) {
+    struct Case {
+        FlowRowId id;
+        double scale;  // of a 1000 by 2000 photo
+    };
+    const Case cases[] = {{FlowRowId::Slot, 1.0}, {FlowRowId::SlotSquare, 0.512}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        auto flow = make(c.id);
+        flow->onSearch();
+        device.fakeGallery().queueError();
+        device.deliver();
+        EXPECT_TRUE(flow->listeningToGallery()) << "errors are not listened for";
+        flow->onSearch();
+        device.fakeGallery().queueCancel();
+        device.deliver();
+        EXPECT_FALSE(flow->listeningToGallery());
 
-    flow->onSearch();
-    device.fakeGallery().queueError();
-    device.deliver();
-    EXPECT_TRUE(flow->listeningToGallery()) << "errors are not listened for";
-    flow->onSearch();
-    device.fakeGallery().queueCancel();
-    device.deliver();
-    EXPECT_FALSE(flow->listeningToGallery());
-    EXPECT_EQ(status(), "untouched");
-
-    flow->onImageLoaded(PixelBuffer::filled(64, 64, 0xff000000));
-    EXPECT_FALSE(holder("btnSearch3").visible());
-    EXPECT_EQ(status(), "untouched");
+        flow->onImageLoaded(PixelBuffer::filled(1000, 2000, 0xff000000));
+        EXPECT_FALSE(node("btnSearch3").visible());
+        EXPECT_DOUBLE_EQ(node("CONTENEDORL3").scaleX(), c.scale);
+        EXPECT_EQ(flow->photoNode().numChildren(), 0u) << "the bitmap node goes straight into the holder";
+    }
 }
 
-TEST_F(FlowRows, AFixedSizeSaveDrawsTheSourceNodeEvenWithoutAPhoto) {
-    GalleryFlowRow row = baseRow();
-    row.sourceNode = "PRECONTENEDOR";
-    row.saveSize = std::pair{1024, 768};
-    row.doneText = "Image Saved!!!";
-    auto flow = make(row);
-    flow->saveImg();
-    EXPECT_EQ(status(), "Saving...");
-    EXPECT_TRUE(holder("guardando").visible());
-    device.deliver();
-    ASSERT_EQ(device.fakeGallery().saved().size(), 1u);
-    const PixelBuffer& saved = *device.fakeGallery().saved()[0];
-    EXPECT_EQ(saved.width(), 1024);
-    EXPECT_EQ(saved.height(), 768);
-    EXPECT_EQ(saved.pixel(10, 10), 0xff00ff00u) << "the holder's art at the source node's origin";
-    EXPECT_EQ(saved.pixel(500, 500), 0xffffffffu) << "uncovered stays white";
-    EXPECT_EQ(status(), "Image Saved!!!");
-    EXPECT_TRUE(holder("salvo").visible());
+TEST_F(FlowRows, FixedSizeSavesDrawTheSourceNodeEvenWithoutAPhoto) {
+    struct Case {
+        FlowRowId id;
+        const char* saving;
+        int w, h;
+        const char* done;
+    };
+    const Case cases[] = {
+        {FlowRowId::SpecialEffects, "Saving...", 1024, 768, "Image Saved!!!"},
+        {FlowRowId::Magazine, "Saving...", 1024, 1024, "Saved"},
+        {FlowRowId::Artistic, "Saving...", 1024, 1024, "Saved!"},
+        {FlowRowId::Frames, "saving...", 1024, 1024, "Saved!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.done);
+        device.fakeGallery().clearSaved();
+        auto flow = make(c.id);
+        flow->saveImg();
+        EXPECT_EQ(status(), c.saving);
+        EXPECT_TRUE(node("guardando").visible());
+        device.deliver();
+        ASSERT_EQ(device.fakeGallery().saved().size(), 1u);
+        const PixelBuffer& saved = *device.fakeGallery().saved()[0];
+        EXPECT_EQ(saved.width(), c.w);
+        EXPECT_EQ(saved.height(), c.h);
+        EXPECT_EQ(saved.pixel(10, 10), kPlaceholder) << "the holder's art at the source node's origin";
+        EXPECT_EQ(saved.pixel(500, 500), 0xffffffffu) << "uncovered stays white";
+        EXPECT_EQ(status(), c.done);
+        EXPECT_TRUE(node("salvo").visible());
+        EXPECT_FALSE(node("guardando").visible());
+    }
+}
+
+TEST_F(FlowRows, ARefusedSaveSaysSoOnEveryScreen) {
+    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects, FlowRowId::SpecialEffects,
+                         FlowRowId::Magazine, FlowRowId::Artistic, FlowRowId::Frames}) {
+        SCOPED_TRACE(int(id));
+        auto flow = make(id);
+        flow->onImageLoaded(PixelBuffer::filled(300, 200, 0xff102030));
+        const GalleryFlowRow& row = galleryFlowRow(id);
+        device.fakeGallery().refuseNextSaves = 1;
+        flow->saveImg();
+        EXPECT_TRUE(node(row.indicator).visible());
+        device.deliver();
+        EXPECT_EQ(status(), "Image not saved.");
+        EXPECT_FALSE(node(row.indicator).visible());
+        EXPECT_FALSE(node(row.badge).visible());
+        EXPECT_FALSE(flow->listeningForSave());
+    }
+}
+
+TEST_F(FlowRows, OwnSizeSavesNeedAPhotoAndAPhotoTheDeviceCanHold) {
+    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects}) {
+        SCOPED_TRACE(int(id));
+        auto flow = make(id);
+        const GalleryFlowRow& row = galleryFlowRow(id);
+        flow->saveImg();
+        EXPECT_EQ(status(), "Load a photo first.");
+        EXPECT_FALSE(node(row.indicator).visible());
+
+        // A photo node drawn larger than any bitmap the device can make.
+        flow->onImageLoaded(PixelBuffer::filled(300, 200, 0xff102030));
+        flow->photoBitmap()->setScale(3000, 3000);
+        flow->saveImg();
+        EXPECT_EQ(status(), "Image not saved.");
+        EXPECT_FALSE(node(row.indicator).visible());
+        device.deliver();
+        EXPECT_EQ(device.fakeGallery().addsRequested(), 0);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #include "app_test_support.h"
 
@@ -22,10 +24,20 @@ TEST(SliderMapping, KnobPositionsToValues) {
 
 TEST_F(ManualAdjustTest, SlidersAreMeasuredForTheFullRange) {
     for (int i = 0; i < 4; ++i) {
-        const app::barraNueva& s = screen().slider(i);
-        EXPECT_EQ(s.boundsRect, (Rect{s.trackX, 0, s.trackWidth - s.knobWidth, 0}));
+        SCOPED_TRACE(i);
+        app::barraNueva& s = screen().slider(i);
         EXPECT_EQ(s.boundWidth, ManualAdjust::kSpan) << "the knob's travel is the mapping's span";
         EXPECT_EQ(s.knob().x(), ManualAdjust::kCentre) << "each slider starts at 0";
+        // At either end of its travel the knob lies over that end of the drawn track, as drawn.
+        const Rect track = s.track().transformTo(&s.node()).mapRect(s.track().contentBounds());
+        auto knobAt = [&](double x) {
+            s.knob().setX(x);
+            return s.knob().transformTo(&s.node()).mapRect(s.knob().contentBounds());
+        };
+        EXPECT_NEAR(knobAt(s.boundsRect.x).x, track.x, 1e-9);
+        EXPECT_NEAR(knobAt(s.boundsRect.right()).right(), track.right(), 1e-9);
+        EXPECT_EQ(s.boundsRect.h, 0) << "the knob moves along one line";
+        s.knob().setX(ManualAdjust::kCentre);
     }
 }
 
@@ -33,18 +45,18 @@ TEST_F(ManualAdjustTest, ValuesFollowTheKnobsEveryTick) {
     struct Case {
         int slider;
         double pos;
-        double app::AppRoot::*field;
+        double app::AdjustValues::*field;
     };
-    const Case cases[] = {{0, 0, &app::AppRoot::SATURA},
-                          {1, 637.5, &app::AppRoot::BRILLO},
-                          {2, 426, &app::AppRoot::CONTRASTE},
-                          {3, 850, &app::AppRoot::HUE}};
+    const Case cases[] = {{0, 0, &app::AdjustValues::SATURA},
+                          {1, 637.5, &app::AdjustValues::BRILLO},
+                          {2, 426, &app::AdjustValues::CONTRASTE},
+                          {3, 850, &app::AdjustValues::HUE}};
     for (const Case& c : cases) {
         knob(c.slider).setX(c.pos);
-        EXPECT_EQ(h.root().*c.field, 0) << "not before the tick";
+        EXPECT_EQ(h.root().adjustValues().*c.field, 0) << "not before the tick";
     }
     h.tick();
-    for (const Case& c : cases) EXPECT_EQ(h.root().*c.field, ManualAdjust::sliderValue(c.pos));
+    for (const Case& c : cases) EXPECT_EQ(h.root().adjustValues().*c.field, ManualAdjust::sliderValue(c.pos));
     auto expected = app::ColorAdjustment::build(-100, 50, 1, 100);
     EXPECT_EQ(screen().matrix(), expected);
 }
@@ -55,14 +67,14 @@ TEST_F(ManualAdjustTest, DraggingMovesTheKnobWithinItsTrackOnly) {
     EXPECT_NEAR(knob(0).x(), 425 + 62 / scale, 1e-6) << "the knob keeps the finger's offset";
     EXPECT_EQ(knob(0).y(), 0);
     h.tick();
-    EXPECT_EQ(h.root().SATURA, ManualAdjust::sliderValue(knob(0).x()));
+    EXPECT_EQ(h.root().adjustValues().SATURA, ManualAdjust::sliderValue(knob(0).x()));
 
     // Far past the right end: held at the end of the travel, the drag ends when the finger
     // leaves the knob.
     ASSERT_TRUE(h.drag("mySlider2/sliderKnob", 600, 0)) << h.error();
     EXPECT_EQ(knob(1).x(), 850);
     h.tick();
-    EXPECT_EQ(h.root().BRILLO, 100);
+    EXPECT_EQ(h.root().adjustValues().BRILLO, 100);
     EXPECT_EQ(h.stage().dragged(), nullptr);
 }
 
@@ -77,7 +89,7 @@ TEST_F(ManualAdjustTest, MovingOffTheKnobEndsTheDrag) {
     h.releaseAt({p.x + 200, p.y - 60});
     EXPECT_EQ(knob(2).x(), x);
     h.tick();
-    EXPECT_EQ(h.root().CONTRASTE, ManualAdjust::sliderValue(x));
+    EXPECT_EQ(h.root().adjustValues().CONTRASTE, ManualAdjust::sliderValue(x));
 }
 
 TEST_F(ManualAdjustTest, NeutralKnobsSaveThePhotoUnchanged) {
@@ -137,10 +149,10 @@ TEST_F(ManualAdjustTest, AResetCentresItsKnobAndKeepsTheOthers) {
             values[i] = i == c.slider ? 0 : ManualAdjust::sliderValue(positions[i]);
             EXPECT_EQ(knob(i).x(), i == c.slider ? 425 : positions[i]);
         }
-        EXPECT_EQ(h.root().SATURA, values[0]);
-        EXPECT_EQ(h.root().BRILLO, values[1]);
-        EXPECT_EQ(h.root().CONTRASTE, values[2]);
-        EXPECT_EQ(h.root().HUE, values[3]);
+        EXPECT_EQ(h.root().adjustValues().SATURA, values[0]);
+        EXPECT_EQ(h.root().adjustValues().BRILLO, values[1]);
+        EXPECT_EQ(h.root().adjustValues().CONTRASTE, values[2]);
+        EXPECT_EQ(h.root().adjustValues().HUE, values[3]);
         // Applied at once, before the next tick.
         auto expected = app::ColorAdjustment::build(values[0], values[1], values[2], values[3]);
         ASSERT_EQ(flow().photoNode().filters().size(), 1u);
@@ -173,8 +185,8 @@ TEST_F(ManualAdjustTest, ResetAllCentresAtOnceAndTheNextTickGoesNeutral) {
     FilterList adjusted = flow().photoNode().filters();
     ASSERT_TRUE(h.tap("b8")) << h.error();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(knob(i).x(), 425);
-    EXPECT_EQ(h.root().SATURA, 0);
-    EXPECT_EQ(h.root().HUE, 0);
+    EXPECT_EQ(h.root().adjustValues().SATURA, 0);
+    EXPECT_EQ(h.root().adjustValues().HUE, 0);
     EXPECT_EQ(flow().photoNode().filters(), adjusted) << "no apply of its own";
     h.tick();
     ASSERT_EQ(flow().photoNode().filters().size(), 1u);
@@ -226,13 +238,68 @@ TEST_F(ManualAdjustTest, ANewVisitStartsWithoutAPhotoAndWithOneTickUpdate) {
     EXPECT_FALSE(h.stage().root().hasListeners(EventType::Tick)) << "the update lives on the screen's own node";
     knob(0).setX(200);
     h.tick();
-    EXPECT_EQ(h.root().SATURA, ManualAdjust::sliderValue(200));
+    EXPECT_EQ(h.root().adjustValues().SATURA, ManualAdjust::sliderValue(200));
 
-    // Leaving by the back button resets the knobs first, then shows the menu.
-    knob(0).setX(800);
     ASSERT_TRUE(h.tap("b_retorno")) << h.error();
     EXPECT_EQ(h.state(), app::AppRoot::kMainMenu);
-    EXPECT_EQ(h.root().SATURA, 0);
+}
+
+// The screen on a bare stage, with a navigator that looks at the screen when it is called.
+class ManualAdjustAlone : public ::testing::Test {
+protected:
+    struct Recorder : app::Navigator {
+        void showMainMenu() override { onMenu(); }
+        void openUpgradeLink() override {}
+        std::function<void()> onMenu;
+    };
+    void SetUp() override {
+        auto loaded = library.loadAssets(std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets");
+        ASSERT_TRUE(loaded.ok()) << loaded.error().message;
+        library.registerController("barraNueva", [](Node& n) { return std::make_unique<app::barraNueva>(n); });
+        auto made = library.instantiate("manualAdjustScreen");
+        ASSERT_NE(made, nullptr);
+        view = stage.root().add(std::move(made));
+        screen = std::make_unique<ManualAdjust>(*view, ctx);
+        screen->setup();
+    }
+    Recorder navigator;
+    FakeDevice device;
+    Stage stage;
+    SceneLibrary library;
+    Renderer renderer;
+    app::AdjustValues adjust;
+    app::AppContext ctx{navigator, device, stage, library, renderer, adjust};
+    Node* view = nullptr;
+    std::unique_ptr<ManualAdjust> screen;
+};
+
+// The back button puts every value and knob to 0 and the photo's matrix back to neutral before
+// it asks for the menu, whatever the menu's own set-up does afterwards.
+TEST_F(ManualAdjustAlone, TheBackButtonResetsEverythingBeforeLeaving) {
+    screen->flow().onImageLoaded(PixelBuffer::filled(40, 30, 0xff336699));
+    for (int i = 0; i < 4; ++i) screen->slider(i).knob().setX(100 + 200 * i);
+    stage.tick();
+    ASSERT_NE(adjust.HUE, 0);
+    ASSERT_FALSE(screen->flow().photoNode().filters().empty());
+
+    int calls = 0;
+    navigator.onMenu = [&] {
+        ++calls;
+        EXPECT_EQ(adjust.SATURA, 0);
+        EXPECT_EQ(adjust.BRILLO, 0);
+        EXPECT_EQ(adjust.CONTRASTE, 0);
+        EXPECT_EQ(adjust.HUE, 0);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(screen->slider(i).knob().x(), ManualAdjust::kCentre) << i;
+        const FilterList& filters = screen->flow().photoNode().filters();
+        ASSERT_EQ(filters.size(), 1u);
+        auto* m = std::get_if<ColorMatrixFilter>(&filters[0]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->isIdentity()) << "the neutral matrix";
+    };
+    Event tap;
+    tap.type = EventType::Tap;
+    screen->fretorno1(tap);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ManualAdjustTest, TheStageStaysAlignedTopLeftAfterAVisit) {

@@ -56,12 +56,11 @@ TEST(Shell, MenuButtonsReachTheirScreensAndTheBackKeyReturnsFromEach) {
     struct Case {
         const char* button;
         const char* label;
-        int state;  // 0: reached by label only
+        int state;  // the state's number in AppRoot's scene; 0: reached by label only
     };
     const Case cases[] = {
-        {"b_adjust", "ajustemanual", AppRoot::kManualAdjust},    {"b_color", "coloreffect", AppRoot::kColourEffects},
-        {"b_special", "specialEffect", AppRoot::kSpecialEffects}, {"b_magazine", "magazine", 0},
-        {"b_artistic", "artistic", 0},                            {"b_frames", "frames", 0},
+        {"b_adjust", "ajustemanual", 14}, {"b_color", "coloreffect", 37}, {"b_special", "specialEffect", 52},
+        {"b_magazine", "magazine", 0},    {"b_artistic", "artistic", 0},  {"b_frames", "frames", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -155,12 +154,13 @@ TEST(Shell, EveryMenuEntryResetsTheManualAdjustValues) {
     ASSERT_NE(knob, nullptr);
     knob->setX(700);
     h.tick();
-    EXPECT_NE(h.root().BRILLO, 0);
+    EXPECT_NE(h.root().adjustValues().BRILLO, 0);
     h.key(Key::Back);
-    EXPECT_EQ(h.root().SATURA, 0);
-    EXPECT_EQ(h.root().BRILLO, 0);
-    EXPECT_EQ(h.root().CONTRASTE, 0);
-    EXPECT_EQ(h.root().HUE, 0);
+    const auto& values = h.root().adjustValues();
+    EXPECT_EQ(values.SATURA, 0);
+    EXPECT_EQ(values.BRILLO, 0);
+    EXPECT_EQ(values.CONTRASTE, 0);
+    EXPECT_EQ(values.HUE, 0);
 }
 
 }  // namespace

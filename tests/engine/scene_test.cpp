@@ -219,6 +219,15 @@ TEST_F(Assets, FaultsNameTheFileAndThePlace) {
         {R"({"symbols": {"s": {"children": [{"symbol": "t"}]}, "t": {"children": [{"children": [{"symbol": "s"}]}]}}})",
          R"(symbol "s" contains itself)"},
         {R"({"presets": [{"id": "A1"}, {"id": "A1"}]})", R"(bad.json: presets[1].id: preset "A1" is defined twice)"},
+        {R"({"tables": {"t": {"rows": []}}})", R"(bad.json: tables.t: a table needs "columns" and "rows")"},
+        {R"({"tables": {"t": {"columns": ["a", "b"], "rows": [["x", 1], ["y"]]}}})",
+         "bad.json: tables.t.rows[1]: 1 cells for 2 columns"},
+        {R"({"tables": {"t": {"columns": ["a"], "rows": [[1], ["two"]]}}})",
+         "bad.json: tables.t.rows[1][0]: expected a number, found a string"},
+        {R"({"tables": {"t": {"columns": ["a"], "rows": [["one"], [2]]}}})",
+         "bad.json: tables.t.rows[1][0]: expected a string, found a number"},
+        {R"({"tables": {"t": {"columns": ["a", "a"], "rows": []}}})", R"(tables.t.columns: column "a" is named twice)"},
+        {R"({"tables": {"t": {"columns": ["a"], "rows": [], "sort": 1}}})", R"(tables.t: unknown key "sort")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -230,6 +239,32 @@ TEST_F(Assets, FaultsNameTheFileAndThePlace) {
         EXPECT_EQ(lib.symbol("s"), nullptr);
         EXPECT_EQ(lib.symbol("c"), nullptr);
     }
+}
+
+TEST_F(Assets, TablesKeepTheirRowsInOrderAndAreDefinedOnce) {
+    writeFile(dir / "tables/effects.json",
+              R"({"tables": {"effects": {"columns": ["thumbnail", "state"], "rows": [["miniWA1", 2], ["miniWA2", 3.0], ["miniWP29", 75]]}}})");
+    writeFile(dir / "scenes/a.json", R"({"symbols": {"s": {}}})");
+    SceneLibrary lib;
+    ASSERT_TRUE(lib.loadAssets(dir.string()).ok());
+    const Table* t = lib.table("effects");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->file, "effects.json");
+    ASSERT_EQ(t->size(), 3u);
+    int thumb = t->column("thumbnail"), state = t->column("state");
+    ASSERT_GE(thumb, 0);
+    ASSERT_GE(state, 0);
+    EXPECT_EQ(t->column("handler"), -1);
+    EXPECT_EQ(t->text(2, thumb), "miniWP29");
+    EXPECT_EQ(t->integer(1, state), 3);
+    EXPECT_EQ(lib.table("nothing"), nullptr);
+
+    writeFile(dir / "scenes/b.json", R"({"tables": {"effects": {"columns": ["x"], "rows": []}}})");
+    SceneLibrary again;
+    auto dup = again.loadAssets(dir.string());
+    ASSERT_FALSE(dup.ok());
+    EXPECT_NE(dup.error().message.find(R"(tables.effects: table "effects" is defined twice)"), std::string::npos)
+        << dup.error().message;
 }
 
 TEST_F(Assets, AssetFoldersShareOneNamespace) {

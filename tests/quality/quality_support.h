@@ -139,7 +139,7 @@ inline bool shown(const Node& n) {
 
 // The gallery flow of the current screen, where the screen has one.
 inline app::GalleryFlow* currentFlow(Harness& h) {
-    app::HostedScreen* s = h.root().hostedScreen();
+    Controller* s = h.root().screen();
     if (auto* m = dynamic_cast<app::ManualAdjust*>(s)) return &m->flow();
     if (auto* c = dynamic_cast<app::ColorEffects*>(s)) return &c->flow();
     return nullptr;
