@@ -6,24 +6,25 @@
 
 #include "common/gallery_flow.h"
 #include "common/gallery_flow_rows.h"
+#include "common/photo_gestures.h"
 #include "engine/node.h"
 #include "common/app_context.h"
 
 namespace tinta::app {
 
 // What tells the three slot classes apart: the gallery-flow row with its fit box of
-// CONTENEDORL3, and whether the rotate gesture also turns the node it landed on.
+// CONTENEDORL3, and what the two-finger turn turns.
 struct SlotVariant {
     std::string_view symbol;  // "frames1", "frames1copy2", "frames1copy10"
     FlowRowId flowRow;
-    bool turnsTouchedNode;
+    RotateTurns rotateTurns;
 };
 
 // The three classes, as data.
 inline constexpr SlotVariant kSlotVariants[] = {
-    {"frames1", FlowRowId::Slot, false},
-    {"frames1copy2", FlowRowId::SlotSquare, false},
-    {"frames1copy10", FlowRowId::Slot, true},
+    {"frames1", FlowRowId::Slot, RotateTurns::Holder},
+    {"frames1copy2", FlowRowId::SlotSquare, RotateTurns::Holder},
+    {"frames1copy10", FlowRowId::Slot, RotateTurns::HolderAndTouched},
 };
 
 // One photo cell of a collage layout: its own search button, its own gallery handle (cr3) and
@@ -45,10 +46,10 @@ public:
     void onCancel3() { cr3().onCancel(); }
     void onImgSelect3(const device::GalleryItem& item) { cr3().onImgSelect(item); }
     void onImageLoaded3(const PixelBufferPtr& photo) { cr3().onImageLoaded(photo); }
-    void fl_StartDrag(Event& e);
-    void fl_StopDrag(Event& e);
-    void fl_ZoomHandler(Event& e);
-    void fl_RotateHandler(Event& e);
+    void fl_StartDrag(Event& e) { gestures_->fl_StartDrag(e); }
+    void fl_StopDrag(Event& e) { gestures_->fl_StopDrag(e); }
+    void fl_ZoomHandler(Event& e) { gestures_->fl_ZoomHandler(e); }
+    void fl_RotateHandler(Event& e) { gestures_->fl_RotateHandler(e); }
 
     // The size that a decode for this slot needs: the photo fitted into the box at the save's
     // scale of the slot, times kSharpUpToZoom.
@@ -69,6 +70,7 @@ private:
     Node* pre_ = nullptr;
     Node* centrado_ = nullptr;
     Node* holder_ = nullptr;
+    std::unique_ptr<PhotoGestures> gestures_;
     std::unique_ptr<GalleryFlow> flow_;
 };
 

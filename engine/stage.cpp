@@ -143,8 +143,9 @@ void Stage::pointerDown(Point p) {
 
 void Stage::pointerMove(Point p) {
     pointer_ = p;
-    // The dragged node follows first, so the hit test sees it under the pointer.
-    applyDrag();
+    // The dragged node follows first, so the hit test sees it under the pointer. A pointer
+    // with no button down (a mouse hovering) is no touch: the drag waits for the next press.
+    if (pointerDown_) applyDrag();
     Node* target = targetAt(p);
     WeakNode keep = target->weak();
     Event e;

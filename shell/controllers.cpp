@@ -6,6 +6,7 @@
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
 #include "screens/manual_adjust.h"
+#include "screens/preset_clips.h"
 
 namespace tinta::app {
 
@@ -25,6 +26,8 @@ const std::vector<ControllerEntry>& controllerTable() {
         // Controls, clips, slots and screen objects, by symbol.
         {By::Symbol, "barraNueva", make<barraNueva>},
         {By::Symbol, "placeholderBack", make<PlaceholderBack>},
+        {By::Symbol, "NUEVOFM", make<NUEVOFM>},
+        {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
         {By::Symbol, "framePretop", make<framePretop>},
         {By::Symbol, "framesPrincipal", make<framesPrincipal>},
         {By::Symbol, "frames1", slot<kSlotVariants[0]>},

@@ -10,13 +10,20 @@
 //   --pick FILE           the picker's next answer is FILE (cancel: --cancel, error: --fail)
 //   --tick N              N frames (completions are delivered at each)
 //   --key back|menu|search
+//   --pinch PATH FACTOR   a two-finger pinch centred on the node, by FACTOR
+//   --rotate PATH DEG     a two-finger turn centred on the node, by DEG degrees clockwise
+//   --clip SYMBOL FILE    show a preset clip's test screen over the menu with FILE's photo
+//   --state N             send that clip to state N
 //   --out FILE            write the stage now (may be given more than once)
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/desktop/codecs/decode.h"
 #include "platform/testing/harness.h"
+#include "platform/testing/preset_clip_fixture.h"
 #include "tools/write_png.h"
 
 namespace {
@@ -25,7 +32,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tinta_screenshot [--assets DIR] [--scale S] [--tap PATH] [--press PATH] [--release PATH]\n"
                  "       [--drag PATH DX DY] [--pick FILE] [--cancel] [--fail] [--tick N] [--key back|menu|search]\n"
-                 "       --out FILE.png\n");
+                 "       [--pinch PATH FACTOR] [--rotate PATH DEG] [--clip SYMBOL FILE] [--state N] --out FILE.png\n");
     return 2;
 }
 
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool wrote = false;
+    std::unique_ptr<tinta::testing::PresetClipFixture> clip;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto need = [&](size_t n) {
@@ -92,6 +100,29 @@ int main(int argc, char** argv) {
             need(1);
             const std::string& k = args[++i];
             h.key(k == "back" ? tinta::Key::Back : k == "menu" ? tinta::Key::Menu : k == "search" ? tinta::Key::Search : tinta::Key::Other);
+        } else if (a == "--pinch" || a == "--rotate") {
+            need(2);
+            std::string path = args[i + 1];
+            double v = std::atof(args[i + 2].c_str());
+            i += 2;
+            check(a == "--pinch" ? h.pinch(path, v) : h.turn(path, v));
+        } else if (a == "--clip") {
+            need(2);
+            auto photo = tinta::codecs::decodeImageFile(args[i + 2]);
+            if (!photo) {
+                std::fprintf(stderr, "tinta_screenshot: %s\n", photo.error().message.c_str());
+                return 1;
+            }
+            clip.reset();
+            clip = std::make_unique<tinta::testing::PresetClipFixture>(h, args[i + 1]);
+            clip->load(*photo);
+            i += 2;
+        } else if (a == "--state") {
+            need(1);
+            if (!clip || !clip->gotoState(std::atoi(args[++i].c_str()))) {
+                std::fprintf(stderr, "tinta_screenshot: --state needs --clip first and a state of the clip\n");
+                return 1;
+            }
         } else if (a == "--out") {
             need(1);
             auto shot = h.renderStage(scale);

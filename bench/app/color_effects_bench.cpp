@@ -138,7 +138,7 @@ void BM_FlickFrame(benchmark::State& state) {
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     // Arg 1: a preset is on the photo (its filtered layer is kept while the strip moves);
     // arg 0: the plain photo, drawn from its mip chain on every frame.
-    if (state.range(0) == 1) s.screen->onThumbnail(0);
+    if (state.range(0) == 1) s.screen->onThumbnail(1);
     s.draw();
     std::vector<double> ms;
     long drawn = 0;

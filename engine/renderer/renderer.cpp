@@ -163,11 +163,42 @@ struct Renderer::Impl {
     // A large bitmap shown much smaller (a photo fitted to its box) is sampled from its mip
     // chain on every draw; on screen it is kept as a finished layer, like a filtered node, so
     // a frame in which only something else moved (a strip being flicked) just copies it.
-    static bool keepAsLayer(const Node& n, const Affine& device, const Ctx& ctx) {
+    // One that is being pinched or turned is drawn straight from its mip chain instead, until
+    // it holds still: a layer of it would be drawn afresh every frame and copied once more.
+    bool keepAsLayer(const Node& n, const Affine& device, const Ctx& ctx) {
         if (!ctx.cacheLayers || !ctx.keepBitmaps || n.kind() != Node::Kind::Bitmap) return false;
         const auto& px = static_cast<const BitmapNode&>(n).pixels();
         if (!px || int64_t(px->width()) * px->height() < kKeptBitmapPixels) return false;
-        return std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)) <= 0.5;
+        if (!(std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)) <= 0.5)) return false;
+        if (turnedSinceLastFrame(n, device)) {
+            markMoving(n, device);
+            return false;
+        }
+        return true;
+    }
+
+    // Whether a node's kept layer (or the mark of its last frame) was drawn with another scale
+    // or rotation: it is being pinched or turned, and will be again next frame.
+    bool turnedSinceLastFrame(const Node& n, const Affine& device) const {
+        auto* c = dynamic_cast<LayerCache*>(n.renderCache.get());
+        return c && c->owner == this && !sameLinear(c->device, device);
+    }
+
+    // Keeps only the transform of this frame, so the next one can tell whether it still moves;
+    // the layer's pixels go back to the pool.
+    void markMoving(const Node& n, const Affine& device) {
+        auto* c = dynamic_cast<LayerCache*>(n.renderCache.get());
+        if (!c || c->owner != this) {
+            auto fresh = std::make_unique<LayerCache>();
+            fresh->owner = this;
+            c = fresh.get();
+            n.renderCache = std::move(fresh);
+        }
+        pool.release(std::move(c->block));
+        c->version = ~uint64_t(0);  // never the node's: the mark holds no pixels to reuse
+        c->image = {};
+        c->whole = c->valid = {};
+        c->device = device;
     }
 
     void drawNode(const Node& n, SurfaceView t, PixelRect clip, const Affine& parent, const Ctx& ctx) {
@@ -406,22 +437,30 @@ struct Renderer::Impl {
                 return;
             }
         }
+        // Pinched or turned since its last frame: drawn only where the target shows it, and
+        // not kept, since the next frame will draw it afresh again.
+        const bool moving = ctx.cacheLayers && turnedSinceLastFrame(n, device);
         if (cache && cache->owner == this) {
             pool.release(std::move(cache->block));
             n.renderCache.reset();
             cache = nullptr;
         }
+        Ctx here = ctx;
+        if (moving) {
+            here.cacheLayers = false;
+            markMoving(n, device);
+        }
 
         // The finished part: all of a small layer (so it can move without being drawn again),
         // else what the target shows. The work area adds what the blurs pull in from around it.
-        bool keepWhole = ctx.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
+        bool keepWhole = here.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
         PixelRect finished = keepWhole ? whole : visible;
         PixelRect work = intersect(grow(finished, rx, ry), grow(content, rx, ry));
         // A layer drawn once and not kept goes through in bands of rows that stay in the cache,
         // each finished and composited before the next, rather than as one surface the size of
         // the target: enlarged from its reduced size band by band, or, when every step after
         // the drawing works pixel by pixel, drawn band by band as well.
-        const bool banded = !ctx.cacheLayers && !mask;
+        const bool banded = !here.cacheLayers && !mask;
         std::optional<PooledSurface> layer;
         SurfaceView fv;
         const int f = reducedScale(n.filters());
@@ -491,7 +530,7 @@ struct Renderer::Impl {
                            opacity);
         ++stats.layersRendered;
 
-        if (ctx.cacheLayers) {
+        if (here.cacheLayers) {
             auto keep = std::make_unique<LayerCache>();
             keep->owner = this;
             keep->version = n.subtreeVersion();

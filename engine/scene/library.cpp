@@ -1,6 +1,7 @@
 #include "engine/scene/library.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -43,6 +44,39 @@ std::string typeName(const json& j) {
 double number(const json& j, const std::string& where) {
     if (!j.is_number()) fail(where, "expected a number, found " + typeName(j));
     return j.get<double>();
+}
+
+// The range of a number the loader takes: what the renderer can draw within a frame, with
+// room to spare beyond anything the scenes need. Every number is checked against its range
+// as a double, before it is cast or used.
+struct Range {
+    double lo, hi;
+};
+constexpr Range kPosition{-100'000, 100'000};   // stage units; long strips reach some 14,000
+constexpr Range kScale{-100, 100};
+constexpr Range kRotation{-3600, 3600};         // degrees: ten turns either way
+constexpr Range kAlpha{0, 100};                 // a multiplier; the composite alpha is clamped
+constexpr Range kSize{0, 32'768};               // widths and heights of boxes, art and shapes
+constexpr Range kCornerRadius{0, 32'768};
+constexpr Range kStrokeWidth{0, 1024};
+constexpr Range kFontSize{0, 1024};             // above 0, see below
+constexpr Range kBlurWidth{0, 256};             // device pixels per axis
+constexpr Range kBlurPasses{0, 4};              // each pass costs a sweep of the layer
+constexpr Range kMatrixEntry{-10'000, 10'000};  // factors, and offsets in 0..255 units
+
+std::string shortNumber(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+double number(const json& j, const std::string& where, Range range) {
+    double v = number(j, where);
+    if (!(v >= range.lo && v <= range.hi))  // NaN fails too
+        fail(where, "expected a number from " + shortNumber(range.lo) + " to " + shortNumber(range.hi) + ", found " +
+                        shortNumber(v));
+    return v;
 }
 
 bool boolean(const json& j, const std::string& where) {
@@ -128,7 +162,8 @@ struct Loader {
                     if (k != "matrix") fail(w, "unknown key " + inQuotes(k) + " of a colorMatrix filter");
                     list(v, w + ".matrix");
                     if (v.size() != 20) fail(w + ".matrix", "expected 20 numbers, found " + std::to_string(v.size()));
-                    for (size_t m = 0; m < 20; ++m) cm.m[m] = number(v[m], w + ".matrix[" + std::to_string(m) + "]");
+                    for (size_t m = 0; m < 20; ++m)
+                        cm.m[m] = number(v[m], w + ".matrix[" + std::to_string(m) + "]", kMatrixEntry);
                 }
                 if (!f.contains("matrix")) fail(w, "a colorMatrix filter needs a \"matrix\" of 20 numbers");
                 out.push_back(cm);
@@ -136,15 +171,14 @@ struct Loader {
                 BlurFilter b;
                 for (auto& [k, v] : f.items()) {
                     if (k == "type") continue;
-                    if (k == "x") b.blurX = number(v, w + ".x");
-                    else if (k == "y") b.blurY = number(v, w + ".y");
+                    if (k == "x") b.blurX = number(v, w + ".x", kBlurWidth);
+                    else if (k == "y") b.blurY = number(v, w + ".y", kBlurWidth);
                     else if (k == "quality") {
-                        double q = number(v, w + ".quality");
-                        if (q < 0 || q != double(int(q))) fail(w + ".quality", "expected a whole number of passes");
-                        b.quality = int(q);
+                        double q = number(v, w + ".quality", kBlurPasses);
+                        if (q != std::floor(q)) fail(w + ".quality", "expected a whole number of passes, found " + shortNumber(q));
+                        b.quality = static_cast<int>(q);
                     } else fail(w, "unknown key " + inQuotes(k) + " of a blur filter");
                 }
-                if (b.blurX < 0 || b.blurY < 0) fail(w, "blur widths cannot be negative");
                 out.push_back(b);
             } else {
                 fail(w, "unknown filter type " + inQuotes(type));
@@ -195,22 +229,22 @@ struct Loader {
         if (d.kind == Node::Kind::Clip && j.contains("children"))
             fail(where + ".children", "a clip's children are given by \"pool\" and \"states\"");
 
-        auto num = [&](const char* k) -> std::optional<double> {
+        auto num = [&](const char* k, Range range) -> std::optional<double> {
             if (!j.contains(k)) return std::nullopt;
-            return number(j[k], where + "." + k);
+            return number(j[k], where + "." + k, range);
         };
         auto flag = [&](const char* k) -> std::optional<bool> {
             if (!j.contains(k)) return std::nullopt;
             return boolean(j[k], where + "." + k);
         };
         if (j.contains("name")) d.name = string(j["name"], where + ".name");
-        d.x = num("x");
-        d.y = num("y");
-        if (auto s = num("scale")) d.scaleX = d.scaleY = s;
-        if (auto s = num("scaleX")) d.scaleX = s;
-        if (auto s = num("scaleY")) d.scaleY = s;
-        d.rotation = num("rotation");
-        d.alpha = num("alpha");
+        d.x = num("x", kPosition);
+        d.y = num("y", kPosition);
+        if (auto s = num("scale", kScale)) d.scaleX = d.scaleY = s;
+        if (auto s = num("scaleX", kScale)) d.scaleX = s;
+        if (auto s = num("scaleY", kScale)) d.scaleY = s;
+        d.rotation = num("rotation", kRotation);
+        d.alpha = num("alpha", kAlpha);
         d.visible = flag("visible");
         d.mouseEnabled = flag("mouseEnabled");
         d.mouseChildren = flag("mouseChildren");
@@ -225,9 +259,8 @@ struct Loader {
             d.mask = string(j["mask"], where + ".mask");
         }
         auto size = [&] {
-            if (auto w = num("width")) d.width = *w;
-            if (auto h = num("height")) d.height = *h;
-            if (d.width < 0 || d.height < 0) fail(where, "width and height cannot be negative");
+            if (auto w = num("width", kSize)) d.width = *w;
+            if (auto h = num("height", kSize)) d.height = *h;
         };
         switch (d.kind) {
             case Node::Kind::Picture: {
@@ -244,7 +277,7 @@ struct Loader {
                     const json& f = object(j["font"], fw);
                     for (auto& [k, v] : f.items()) {
                         if (k == "size") {
-                            d.textStyle.size = number(v, fw + ".size");
+                            d.textStyle.size = number(v, fw + ".size", kFontSize);
                             if (d.textStyle.size <= 0) fail(fw + ".size", "a font size must be positive");
                         } else if (k == "bold") d.textStyle.bold = boolean(v, fw + ".bold");
                         else if (k == "family") d.textStyle.family = string(v, fw + ".family");
@@ -268,9 +301,9 @@ struct Loader {
                     d.shape.fillBottom = colour(j["fillBottom"], where + ".fillBottom");
                     d.shape.gradient = true;
                 }
-                if (auto r = num("radius")) d.shape.radius = *r;
+                if (auto r = num("radius", kCornerRadius)) d.shape.radius = *r;
                 if (j.contains("stroke")) d.shape.stroke = colour(j["stroke"], where + ".stroke");
-                if (auto s = num("strokeWidth")) d.shape.strokeWidth = *s;
+                if (auto s = num("strokeWidth", kStrokeWidth)) d.shape.strokeWidth = *s;
                 break;
             }
             default: break;

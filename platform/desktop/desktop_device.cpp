@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/desktop/gallery_folder.h"
@@ -13,7 +15,13 @@ namespace fs = std::filesystem;
 
 FolderGallery::FolderGallery(fs::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
                              WallClock now)
-    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {}
+    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {
+    // A save cut short by the file-size limit is reported as not saved; the app goes on.
+    ignoreFileSizeSignal();
+    // Temporary files of saves that never finished (a crash, a kill, power lost before the
+    // rename) are nobody's any longer.
+    sweepStaleParts(saveFolder());
+}
 
 bool FolderGallery::canPick() const {
     std::error_code ec;
@@ -58,6 +66,11 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
             result.ok = true;
             result.path = written.value();
         }
+        if (!result.ok) {
+            // The screen says only that the image was not saved; the reason goes to the log.
+            result.error = codecs::oneLine(result.error);
+            std::fprintf(stderr, "Tinta: image not saved: %s\n", result.error.c_str());
+        }
         image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
@@ -78,7 +91,7 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
             if (decoded)
                 result.image = decoded.value();
             else
-                result.error = decoded.error().message;
+                result.error = codecs::oneLine(decoded.error().message);
         }
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });

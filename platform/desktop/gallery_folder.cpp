@@ -1,7 +1,9 @@
 #include "platform/desktop/gallery_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,27 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
+namespace {
+
+// A new, locked temporary file in `folder`, named for `base`; -1 (errno set) on failure.
+int createLockedPart(const fs::path& folder, const std::string& base, std::string& tmp) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        tmp = (folder / ("." + base + "-XXXXXX.part")).string();
+        int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+        if (fd < 0) return -1;
+        // A sweep may have taken the file between its creation and the lock: then start again.
+        struct stat byFd {}, byName {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &byFd) == 0 && ::stat(tmp.c_str(), &byName) == 0 &&
+            byFd.st_ino == byName.st_ino && byFd.st_dev == byName.st_dev)
+            return fd;
+        ::close(fd);
+    }
+    errno = EBUSY;
+    return -1;
+}
+
+}  // namespace
+
 Result<std::string> writeNewFile(const fs::path& folder, const std::string& base, std::span<const uint8_t> bytes) {
     std::error_code ec;
     if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
@@ -169,12 +192,16 @@ Result<std::string> writeNewFile(const fs::path& folder, const std::string& base
     fs::create_directories(folder, ec);
     if (ec) return Error{"Cannot create the folder " + folder.string() + ": " + ec.message()};
 
-    std::string tmp = (folder / ("." + base + "-XXXXXX.part")).string();
-    int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+    std::string tmp;
+    int fd = createLockedPart(folder, base, tmp);
     if (fd < 0) return Error{"Cannot write into " + folder.string() + ": " + errnoText(errno)};
+    // The descriptor (and with it the lock) is kept until the file has its name.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     int e = writeAll(fd, bytes);
     if (e == 0 && ::fsync(fd) != 0) e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
     if (e != 0) {
         ::unlink(tmp.c_str());
         return Error{"Cannot write " + tmp + ": " + errnoText(e)};
@@ -182,7 +209,7 @@ Result<std::string> writeNewFile(const fs::path& folder, const std::string& base
     // mkstemp makes the file private; a picture in the gallery is readable like any other.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(tmp.c_str(), 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~mask);
 
     for (int n = 1; n < 100000; ++n) {
         std::string final = (folder / (n == 1 ? base + ".jpg" : base + "_" + std::to_string(n) + ".jpg")).string();
@@ -198,6 +225,43 @@ Result<std::string> writeNewFile(const fs::path& folder, const std::string& base
     }
     ::unlink(tmp.c_str());
     return Error{"Cannot save into " + folder.string() + ": every name for " + base + " is taken"};
+}
+
+bool isOwnPartFile(const std::string& name) {
+    // ".Tinta_" 8 digits "_" 6 digits "-" 6 of mkstemp's letters and digits ".part"
+    const std::string shape = ".Tinta_########_######-******.part";
+    if (name.size() != shape.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        auto c = static_cast<unsigned char>(name[i]);
+        if (shape[i] == '#' ? !std::isdigit(c) : shape[i] == '*' ? !std::isalnum(c) : name[i] != shape[i]) return false;
+    }
+    return true;
+}
+
+int sweepStaleParts(const fs::path& folder) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isOwnPartFile(name)) continue;
+        const std::string path = it->path().string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat byFd {}, byName {};
+        // Only a regular file that no live writer holds, and only the very file that was locked.
+        if (::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &byName) == 0 && byName.st_ino == byFd.st_ino && byName.st_dev == byFd.st_dev &&
+            ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void ignoreFileSizeSignal() {
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace tinta::desktop

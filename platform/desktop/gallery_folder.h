@@ -37,7 +37,21 @@ std::string saveBaseName(std::time_t when);
 // same name. The bytes go to a hidden temporary file in `folder` first, are flushed to disk and
 // only then given their name, so no partial file is ever visible under it. Creates `folder`
 // when missing. Returns the path written; an error names the file or folder at fault.
+// The temporary file stays locked (flock) by its writer until it has its name, so that a
+// sweep never takes a file that a live save is still writing.
 Result<std::string> writeNewFile(const std::filesystem::path& folder, const std::string& base,
                                  std::span<const uint8_t> bytes);
+
+// Whether `fileName` is one of writeNewFile's temporary files for a save name of ours
+// (".Tinta_YYYYMMDD_HHMMSS-XXXXXX.part").
+bool isOwnPartFile(const std::string& fileName);
+// Removes the temporary files of ours in `folder` that no live save holds any longer: those
+// left by a save that was killed, crashed or lost power before its rename. Other files are
+// never touched. Returns how many were removed.
+int sweepStaleParts(const std::filesystem::path& folder);
+
+// A write beyond the process's file-size limit then fails with EFBIG, an error like any
+// other, instead of ending the process with SIGXFSZ. A handler someone else set is kept.
+void ignoreFileSizeSignal();
 
 }  // namespace tinta::desktop

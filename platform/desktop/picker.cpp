@@ -6,6 +6,7 @@
 #include "engine/picture_node.h"
 #include "engine/shape_node.h"
 #include "platform/desktop/art_loader.h"
+#include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/thumbnail.h"
 
 namespace tinta::desktop {
@@ -47,7 +48,8 @@ std::unique_ptr<TextField> text(std::string t, double w, double h, double size, 
 }  // namespace
 
 Picker::Picker(Node& layer, AppQueue& queue, WorkerPool& pool, Config config)
-    : queue_(queue), pool_(pool), config_(std::move(config)) {
+    : queue_(queue), pool_(pool), config_(std::move(config)),
+      thumbnails_(kThumbnailBudgetBytes, [this](size_t i) { onThumbnailEvicted(i); }) {
     auto root = std::make_unique<Node>();
     root->setName("picker");
     root->setVisible(false);
@@ -163,7 +165,7 @@ void Picker::open(RequestStatePtr state, std::function<void(const device::PickRe
             if (!error.empty()) {
                 device::PickResult r;
                 r.kind = device::PickResult::Kind::Error;
-                r.error = error;
+                r.error = codecs::oneLine(error);
                 finish(std::move(r));
                 return;
             }
@@ -189,6 +191,8 @@ void Picker::onScanned(std::vector<ScannedImage> items, bool samples) {
 
 void Picker::clearCells() {
     for (size_t i = 0; i < cells_.size(); ++i) releaseThumbnail(i);
+    thumbnails_.clear();
+    made_ = 0;
     for (auto& c : cells_) grid_->removeChild(c.node);
     cells_.clear();
     cellConnections_.clear();
@@ -291,6 +295,8 @@ void Picker::updateVisibleCells() {
             size_t i = size_t(r) * kColumns + size_t(c);
             if (i >= cells_.size()) break;
             if (cells_[i].node->visible() != onScreen) cells_[i].node->setVisible(onScreen);
+            // What is on screen now is what the cache keeps longest.
+            if (onScreen && cells_[i].state == Cell::Thumb::Ready) thumbnails_.touch(i);
             if (wanted && cells_[i].state == Cell::Thumb::None) requestThumbnail(i);
             if (!kept) releaseThumbnail(i);
         }
@@ -299,6 +305,11 @@ void Picker::updateVisibleCells() {
 
 void Picker::requestThumbnail(size_t i) {
     Cell& c = cells_[i];
+    // A thumbnail still held from an earlier visit to its row comes back at once.
+    if (PixelBufferPtr held = thumbnails_.find(i)) {
+        showThumbnail(i, std::move(held));
+        return;
+    }
     c.state = Cell::Thumb::Requested;
     c.request = std::make_shared<RequestState>();
     double radius = 10.0 * kThumbPixels / (kCell - 4);
@@ -315,17 +326,26 @@ void Picker::requestThumbnail(size_t i) {
                     cell.state = Cell::Thumb::Failed;
                     return;
                 }
-                cell.state = Cell::Thumb::Ready;
-                cell.thumb->setPixels(pixels);
-                double s = (kCell - 4) / double(pixels->width());
-                cell.thumb->setScale(s, (kCell - 4) / double(pixels->height()));
-                cell.thumb->setVisible(true);
-                cell.placeholder->setVisible(false);
+                ++made_;
+                // Into the cache first: what it lets go of to make room is let go of by its cells.
+                thumbnails_.put(i, pixels);
+                showThumbnail(i, pixels);
             });
         },
         WorkerPool::Priority::Background);
 }
 
+void Picker::showThumbnail(size_t i, PixelBufferPtr pixels) {
+    Cell& cell = cells_[i];
+    cell.state = Cell::Thumb::Ready;
+    const double sx = (kCell - 4) / double(pixels->width()), sy = (kCell - 4) / double(pixels->height());
+    cell.thumb->setPixels(std::move(pixels));
+    cell.thumb->setScale(sx, sy);
+    cell.thumb->setVisible(true);
+    cell.placeholder->setVisible(false);
+}
+
+// A far row's cell lets go of its thumbnail; the cache may keep it for a return.
 void Picker::releaseThumbnail(size_t i) {
     Cell& c = cells_[i];
     if (c.state == Cell::Thumb::None) return;
@@ -337,6 +357,12 @@ void Picker::releaseThumbnail(size_t i) {
         c.placeholder->setVisible(true);
     }
     c.state = Cell::Thumb::None;
+}
+
+// The cache made room: the cell lets go as well, so no thumbnail lives outside the budget. A
+// cell still wanted asks again on the next update.
+void Picker::onThumbnailEvicted(size_t i) {
+    if (i < cells_.size() && cells_[i].state == Cell::Thumb::Ready) releaseThumbnail(i);
 }
 
 bool Picker::thumbnailShown(size_t i) const {

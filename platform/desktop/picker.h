@@ -11,6 +11,7 @@
 #include "platform/desktop/app_queue.h"
 #include "platform/desktop/gallery_folder.h"
 #include "platform/desktop/request.h"
+#include "platform/desktop/thumbnail_cache.h"
 #include "platform/desktop/worker_pool.h"
 #include "platform/device.h"
 
@@ -32,6 +33,9 @@ public:
     static constexpr double kTopBar = 112, kMargin = 24, kGap = 12;
     static constexpr double kCell = (720 - 2 * kMargin - (kColumns - 1) * kGap) / kColumns;  // 216
     static constexpr int kThumbPixels = 256;
+    // 64 thumbnails: twice the screen and its look-ahead rows, so a flick back a screen or
+    // two finds them still there.
+    static constexpr size_t kThumbnailBudgetBytes = size_t(16) << 20;
 
     Picker(Node& layer, AppQueue& queue, WorkerPool& pool, Config config);
     ~Picker();
@@ -65,7 +69,16 @@ public:
     Node* cell(size_t i) const { return i < cells_.size() ? cells_[i].node : nullptr; }
     // Whether cell i shows its thumbnail yet.
     bool thumbnailShown(size_t i) const;
+    // The bytes of the thumbnails held now (shown or kept for a return), within the budget.
+    size_t thumbnailBytes() const { return thumbnails_.bytes(); }
+    size_t thumbnailsHeld() const { return thumbnails_.size(); }
+    // Thumbnails made on the workers since the picker opened (not those taken from the cache).
+    size_t thumbnailsMade() const { return made_; }
+    // What the thumbnails may take together, however many photos the folder has
+    // (kThumbnailBudgetBytes unless set).
+    void setThumbnailBudget(size_t bytes) { thumbnails_.setBudget(bytes); }
     double scroll() const { return scroll_; }
+    double scrollEnd() const { return maxScroll(); }  // the largest scroll the grid allows now
     Node& root() const { return *root_; }
     // The caption over the grid (what it shows and the folder), "" when there is none.
     std::string noteText() const;
@@ -87,6 +100,8 @@ private:
     void updateVisibleCells();
     void requestThumbnail(size_t i);
     void releaseThumbnail(size_t i);
+    void showThumbnail(size_t i, PixelBufferPtr pixels);
+    void onThumbnailEvicted(size_t i);
     void setScroll(double s);
     double contentTop() const;
     double maxScroll() const;
@@ -106,6 +121,8 @@ private:
     std::vector<ScannedImage> items_;
     std::vector<Cell> cells_;
     ArtPtr placeholderArt_;
+    ThumbnailCache thumbnails_;
+    size_t made_ = 0;
     double scroll_ = 0;
     // Pointer tracking for scrolling by drag.
     bool pressed_ = false, dragging_ = false;

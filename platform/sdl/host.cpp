@@ -142,6 +142,16 @@ void Host::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // Touches the mouse made itself (SDL_HINT_MOUSE_TOUCH_EVENTS) already came as mouse events.
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            // A touchpad's fingers are at the pad's own place, not the window's: they pinch and
+            // turn at the mouse pointer and never press.
+            SDL_TouchDeviceType device = SDL_GetTouchDeviceType(e.tfinger.touchId);
+            if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+                Point pad{e.tfinger.x, e.tfinger.y};
+                if (e.type == SDL_FINGERDOWN) gestures_.padDown(e.tfinger.fingerId, pad);
+                else if (e.type == SDL_FINGERMOTION) gestures_.padMove(e.tfinger.fingerId, pad);
+                else gestures_.padUp(e.tfinger.fingerId, pad);
+                break;
+            }
             Point p = view_.toStage({e.tfinger.x * pixelW_, e.tfinger.y * pixelH_});
             if (e.type == SDL_FINGERDOWN) gestures_.fingerDown(e.tfinger.fingerId, p);
             else if (e.type == SDL_FINGERMOTION) gestures_.fingerMove(e.tfinger.fingerId, p);

@@ -198,6 +198,22 @@ TEST(StageDrag, KeepsThePressOffsetInTheParentsCoordinates) {
     EXPECT_DOUBLE_EQ(knob->x(), 20);
 }
 
+TEST(StageDrag, FollowsOnlyWhileThePointerIsDown) {
+    Stage stage;
+    ShapeNode* knob = addBox(stage.root(), "knob", 100, 100, 40, 40);
+    stage.pointerDown({110, 110});
+    stage.startDrag(knob);
+    stage.pointerUp({110, 110});
+    // A hovering mouse is no touch: the node waits for the next press.
+    stage.pointerMove({300, 400});
+    EXPECT_DOUBLE_EQ(knob->x(), 100);
+    EXPECT_DOUBLE_EQ(knob->y(), 100);
+    stage.pointerDown({300, 400});
+    stage.pointerMove({310, 405});
+    EXPECT_DOUBLE_EQ(knob->x(), 300);  // the first press's offset, from the new touch
+    EXPECT_DOUBLE_EQ(knob->y(), 395);
+}
+
 TEST(StageDrag, StaysInsideItsBounds) {
     Stage stage;
     ShapeNode* knob = addBox(stage.root(), "knob", 100, 0, 40, 56);

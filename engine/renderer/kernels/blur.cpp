@@ -92,7 +92,10 @@ void run(bool vector, SurfaceView s, double widthX, double widthY, int passes) {
 int blurReach(double width, int passes) {
     int w = taps(width);
     if (w < 2 || passes < 1) return 0;
-    return (passes * (w - 1) + 1) / 2;
+    // Counted in 64 bits: absurd settings would overflow an int. No layer is ever that large,
+    // and the cap leaves room for the sums of several blurs.
+    constexpr int64_t kMaxReach = int64_t(1) << 24;
+    return int(std::min((int64_t(passes) * (w - 1) + 1) / 2, kMaxReach));
 }
 
 namespace scalar {

@@ -25,6 +25,30 @@ Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::st
     return PixelBufferPtr(std::move(decoded.value()));
 }
 
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pendingBreak = false;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '\n' || c == '\r') {
+            pendingBreak = true;
+            continue;
+        }
+        if (pendingBreak) {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (!out.empty()) out += "; ";
+            pendingBreak = false;
+            if (c == ' ') continue;
+        }
+        if (c < 0x20 || c == 0x7f) c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += char(c);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 std::string nameForErrors(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     return name.empty() ? path : name;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/pixel_buffer.h"
@@ -11,11 +12,15 @@
 
 namespace tinta::codecs {
 
+// The largest side of a JPEG, the format every save is written in: a photo that opens must
+// also be savable at its own size, so the decoders allow no more than this either.
+inline constexpr int kMaxImageSide = 65500;
+
 // What a decoder accepts. Sizes are read from the header and checked before any pixel
 // buffer is allocated, so a file that declares more than this is refused cheaply.
 struct DecodeLimits {
     int64_t maxPixels = 100'000'000;
-    int maxSide = 65535;
+    int maxSide = kMaxImageSide;
     int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
     // When set, a JPEG is decoded at the smallest of TurboJPEG's scales that still covers the
     // upright image fitted (aspect kept) into this box; other formats come at full size.
@@ -36,5 +41,10 @@ Result<std::vector<uint8_t>> readImageFile(const std::string& path, const Decode
 
 // The name that errors about the file at `path` use (its last path component).
 std::string nameForErrors(const std::string& path);
+
+// The text on one line: libraries' messages may carry line breaks (and other control
+// characters), which would split one error into several lines of a log or a status field.
+// Line breaks become "; ", other control characters a space; trailing space is dropped.
+std::string oneLine(std::string_view text);
 
 }  // namespace tinta::codecs

@@ -17,9 +17,12 @@ using Decoded = Result<std::shared_ptr<PixelBuffer>>;
 Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
+// JPEGs whose sampling TurboJPEG cannot handle, through libjpeg's own decompressor.
+Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits);
 
-inline Error fail(const std::string& name, const std::string& what) { return Error{name + ": " + what}; }
+// Every decoder error: the file's name, then what is wrong, on one line.
+inline Error fail(const std::string& name, const std::string& what) { return Error{oneLine(name + ": " + what)}; }
 
 // An error when the declared size is empty or beyond the limits, before anything is allocated.
 std::optional<Error> checkSize(int64_t width, int64_t height, const std::string& name, const DecodeLimits& limits);
@@ -38,6 +41,10 @@ constexpr uint32_t mulDiv255(uint32_t c, uint32_t a) {
     uint32_t t = c * a + 128;
     return (t + (t >> 8)) >> 8;
 }
+
+// One row of CMYK bytes as opaque premultiplied ARGB32. Photoshop-style CMYK stores ink
+// inverted (255 = no ink); other writers store it plainly.
+void cmykRowToPremultiplied(const uint8_t* cmyk, uint32_t* out, int width, bool inverted);
 
 // Rewrites `width` pixels of byte-order RGBA in place as premultiplied ARGB32 words.
 void rgbaToPremultiplied(uint8_t* row, int width);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace tinta::codecs {
 
@@ -23,6 +24,10 @@ bool isOpaque(const PixelBuffer& image) {
 
 Result<std::vector<uint8_t>> encodeJpeg(const PixelBuffer& image, int quality) {
     const int width = image.width(), height = image.height();
+    if (width <= 0 || height <= 0) return Error{"JPEG encoding: the image has no pixels"};
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return Error{"JPEG encoding: the image is too large (" + std::to_string(width) + "x" + std::to_string(height) +
+                     "; a JPEG holds at most " + std::to_string(kMaxImageSide) + " pixels a side)"};
     quality = std::clamp(quality, 1, 100);
     std::unique_ptr<uint32_t[]> flattened;
     const unsigned char* pixels = reinterpret_cast<const unsigned char*>(image.data());

@@ -25,16 +25,9 @@ bool endsWithEoi(std::span<const uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[bytes.size() - 2] == 0xFF && bytes[bytes.size() - 1] == 0xD9;
 }
 
-// Photoshop-style CMYK stores ink inverted (255 = no ink); other writers store it plainly.
 void cmykToPremultiplied(const uint8_t* cmyk, PixelBuffer& image, bool inverted) {
-    for (int y = 0; y < image.height(); ++y) {
-        uint32_t* out = image.row(y);
-        for (int x = 0; x < image.width(); ++x, cmyk += 4) {
-            uint32_t c = cmyk[0], m = cmyk[1], ye = cmyk[2], k = cmyk[3];
-            if (!inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
-            out[x] = argb(255, mulDiv255(c, k), mulDiv255(m, k), mulDiv255(ye, k));
-        }
-    }
+    for (int y = 0; y < image.height(); ++y, cmyk += size_t(image.width()) * 4)
+        cmykRowToPremultiplied(cmyk, image.row(y), image.width(), inverted);
 }
 
 // The smallest of TurboJPEG's scaling factors that keeps the image at least as large as its
@@ -68,8 +61,14 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     const unsigned long size = static_cast<unsigned long>(bytes.size());
 
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0)
-        return fail(name, std::string("not a readable JPEG (") + tjGetErrorStr2(tj.get()) + ")");
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colorspace) != 0) {
+        // TurboJPEG knows only a fixed list of chroma samplings; libjpeg reads every valid one.
+        // A file that neither can read keeps TurboJPEG's reason.
+        std::string reason = tjGetErrorStr2(tj.get());
+        Decoded slow = decodeJpegWithLibjpeg(bytes, name, limits);
+        if (slow || slow.error().message.find("not a readable JPEG") == std::string::npos) return slow;
+        return fail(name, "not a readable JPEG (" + reason + ")");
+    }
     // Only a stream that ends before any frame header leaves both sides unset.
     if (width == 0 && height == 0) return fail(name, "the JPEG data ends before the image begins");
     if (auto refused = checkSize(width, height, name, limits)) return *refused;

@@ -68,6 +68,14 @@ void rgbaToPremultiplied(const uint8_t* src, uint32_t* dst, int width, bool alph
     }
 }
 
+void cmykRowToPremultiplied(const uint8_t* cmyk, uint32_t* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        uint32_t c = cmyk[0], m = cmyk[1], ye = cmyk[2], k = cmyk[3];
+        if (!inverted) c = 255 - c, m = 255 - m, ye = 255 - ye, k = 255 - k;
+        out[x] = argb(255, mulDiv255(c, k), mulDiv255(m, k), mulDiv255(ye, k));
+    }
+}
+
 void rgbaToPremultiplied(uint8_t* row, int width) {
     // Each pixel is read whole before its word is written, so in place is safe.
     rgbaToPremultiplied(row, reinterpret_cast<uint32_t*>(row), width);

@@ -83,5 +83,59 @@ TEST(EncodeJpeg, QualityChangesSizeAndIsClamped) {
     EXPECT_EQ(above.value(), encodeJpeg(*picture, 100).value());
 }
 
+// A grey PNG of width x height made with libspng: a long side costs almost nothing.
+std::vector<uint8_t> greyPng(uint32_t width, uint32_t height) {
+    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{};
+    ihdr.width = width;
+    ihdr.height = height;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
+    spng_set_ihdr(enc, &ihdr);
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    EXPECT_EQ(spng_encode_image(enc, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+    return takePng(enc);
+}
+
+// What opens can be saved at its own size: the decoders stop where a JPEG must stop.
+struct SideCase {
+    uint32_t width, height;
+    bool opens;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+class LargestSide : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(LargestSide, WhatOpensIsSavable) {
+    const SideCase c = GetParam();
+    auto decoded = decodeImage(greyPng(c.width, c.height), "long.png");
+    if (!c.opens) {
+        ASSERT_FALSE(decoded.ok());
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(decoded.error().message.rfind("long.png: the image is too large (" + size, 0), 0u)
+            << decoded.error().message;
+        EXPECT_NE(decoded.error().message.find("65500 a side"), std::string::npos) << decoded.error().message;
+        // Nor could it have been saved.
+        auto picture = PixelBuffer::filled(int(c.width), int(c.height), 0xff808080);
+        auto jpeg = encodeJpeg(*picture);
+        ASSERT_FALSE(jpeg.ok());
+        EXPECT_NE(jpeg.error().message.find(size), std::string::npos) << jpeg.error().message;
+        return;
+    }
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    auto jpeg = encodeJpeg(*decoded.value());
+    ASSERT_TRUE(jpeg.ok()) << jpeg.error().message;
+    JpegHeader h = readHeader(jpeg.value());
+    EXPECT_EQ(h.width, int(c.width));
+    EXPECT_EQ(h.height, int(c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, LargestSide,
+                         ::testing::Values(SideCase{65500, 2, true}, SideCase{2, 65500, true}, SideCase{65501, 2, false},
+                                           SideCase{65535, 2, false}, SideCase{2, 65535, false}));
+
 }  // namespace
 }  // namespace tinta::codecs::testing

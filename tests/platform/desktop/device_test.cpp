@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cctype>
 #include <fstream>
@@ -176,6 +181,81 @@ TEST_F(Gallery, AFolderThatCannotTakeTheImageIsAnErrorNeverASuccess) {
     auto none = add(nullptr);
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(none.error.empty());
+}
+
+// A save cut short by the file-size limit (SIGXFSZ, unless ignored) fails as an error: the
+// process goes on, nothing half-written stays, and the reason is logged on one line.
+TEST_F(Gallery, ASaveBeyondTheFileSizeLimitIsAnErrorAndLeavesNothing) {
+    // Noise, so that the JPEG is far larger than the limit.
+    auto noisy = PixelBuffer::create(256, 256);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) noisy->row(y)[x] = 0xff000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStderr();
+    auto r = add(noisy);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.path.empty());
+    EXPECT_NE(r.error.find(std::strerror(EFBIG)), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find((dir.path() / "Tinta").string()), std::string::npos) << r.error;
+    std::set<std::string> left;
+    for (auto& e : fs::directory_iterator(dir.path() / "Tinta")) left.insert(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << *left.begin();
+    EXPECT_EQ(log, "Tinta: image not saved: " + r.error + "\n");
+
+    // And the next save, within the limit again, goes through.
+    auto next = add(noisy);
+    EXPECT_TRUE(next.ok) << next.error;
+}
+
+TEST_F(Gallery, ARefusedSaveIsLoggedOnOneLineAndASuccessIsNot) {
+    ::testing::internal::CaptureStderr();
+    auto ok = add(PixelBuffer::filled(16, 16, 0xff102030));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(ok.ok) << ok.error;
+
+    // A save folder whose name has a line break in it, blocked by a file.
+    fs::path odd = dir.path() / "two\nlines";
+    fs::create_directories(odd);
+    std::ofstream(odd / "Tinta") << "in the way";
+    FolderGallery blocked{odd, overlay, queue, pool};
+    device::AddResult got;
+    bool called = false;
+    ::testing::internal::CaptureStderr();
+    auto req = blocked.add(PixelBuffer::filled(8, 8, 0xffffffff), [&](const device::AddResult& res) {
+        got = res;
+        called = true;
+    });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return called; }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(got.error.find('\n'), std::string::npos) << got.error;
+    EXPECT_NE(got.error.find("two; lines"), std::string::npos) << got.error;
+    EXPECT_EQ(log, "Tinta: image not saved: " + got.error + "\n");
+}
+
+// A gallery that starts up clears what saves killed before their rename left behind.
+TEST_F(Gallery, StartingUpSweepsStalePartsAndKeepsTheRest) {
+    fs::path folder = dir.path() / "Tinta";
+    fs::create_directories(folder);
+    std::string tmp = (folder / ".Tinta_20261223_143012-XXXXXX.part").string();
+    int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    std::ofstream(folder / "Tinta_20261223_143012.jpg") << "a saved picture";
+    std::ofstream(dir.path() / ".Tinta_20261223_143012-abcdef.part") << "not in the save folder";
+    ASSERT_TRUE(fs::exists(tmp));
+    FolderGallery restarted{dir.path(), overlay, queue, pool};
+    EXPECT_FALSE(fs::exists(tmp));
+    EXPECT_TRUE(fs::exists(folder / "Tinta_20261223_143012.jpg"));
+    EXPECT_TRUE(fs::exists(dir.path() / ".Tinta_20261223_143012-abcdef.part"));
 }
 
 TEST_F(Gallery, SupportFollowsTheFolder) {

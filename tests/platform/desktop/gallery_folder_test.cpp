@@ -3,6 +3,8 @@
 #include "tests/platform/desktop/test_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +146,99 @@ TEST(WriteNewFile, ReportsAFolderThatCannotBeWritten) {
     }
     // The blocking file is untouched.
     EXPECT_EQ(readAll(blocked).size(), std::string("not a folder").size());
+}
+
+TEST(PartFiles, OnlyOurOwnTemporaryNamesCount) {
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".Tinta_20261223_143012-a1B2c3.part", true},
+        {".Tinta_20261223_143012-XXXXXX.part", true},
+        {"Tinta_20261223_143012-a1B2c3.part", false},   // not hidden
+        {".Tinta_20261223_143012.part", false},         // no unique part
+        {".Tinta_2026122_143012-a1B2c3.part", false},   // a digit short
+        {".Tinta_20261223_143012-a1B2c.part", false},   // a letter short
+        {".Tinta_20261223_143012-a1B2c3.jpg", false},
+        {".Tinta_20261223_143012-a1B2c3.part~", false},
+        {".Other_20261223_143012-a1B2c3.part", false},
+        {".Tinta_2026x223_143012-a1B2c3.part", false},
+        {".Tinta_20261223_143012-a1/2c3.part", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isOwnPartFile(c.name), c.ours) << c.name;
+}
+
+// What a save killed before its rename leaves: its temporary file, no longer held by anyone.
+fs::path leftPart(const fs::path& folder, const std::string& base) {
+    std::string tmp = (folder / ("." + base + "-XXXXXX.part")).string();
+    int fd = ::mkostemps(tmp.data(), 5, O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, "half a picture", 14), 14);
+    ::close(fd);
+    return tmp;
+}
+
+TEST(PartFiles, TheSweepTakesOnlyStalePartsOfOurs) {
+    TempDir dir;
+    fs::path folder = dir.path() / "Tinta";
+    fs::create_directories(folder);
+    fs::path stale1 = leftPart(folder, "Tinta_20261223_143012"), stale2 = leftPart(folder, "Tinta_20250101_000000");
+    // A save still writing holds its file locked.
+    fs::path live = leftPart(folder, "Tinta_20261223_143013");
+    int holder = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Files that are not ours, or not plain files, stay whatever their names.
+    std::ofstream(folder / ".Tinta_note.part") << "x";
+    std::ofstream(folder / "Tinta_20261223_143012.jpg") << "a saved picture";
+    std::ofstream(dir.path() / "elsewhere.txt") << "keep me";
+    fs::create_symlink(dir.path() / "elsewhere.txt", folder / ".Tinta_20261223_143014-abcdef.part");
+    fs::create_directory(folder / ".Tinta_20261223_143015-abcdef.part");
+
+    EXPECT_EQ(sweepStaleParts(folder), 2);
+    EXPECT_FALSE(fs::exists(stale1));
+    EXPECT_FALSE(fs::exists(stale2));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(namesIn(folder), (std::set<std::string>{live.filename().string(), ".Tinta_note.part",
+                                                      "Tinta_20261223_143012.jpg", ".Tinta_20261223_143014-abcdef.part",
+                                                      ".Tinta_20261223_143015-abcdef.part"}));
+    EXPECT_TRUE(fs::exists(dir.path() / "elsewhere.txt"));
+    ::close(holder);
+    // Once its writer is gone, the last one is stale too.
+    EXPECT_EQ(sweepStaleParts(folder), 1);
+    EXPECT_FALSE(fs::exists(live));
+    // A missing folder is nothing to sweep.
+    EXPECT_EQ(sweepStaleParts(dir.path() / "not-there"), 0);
+}
+
+TEST(PartFiles, ASweepDuringSavesNeverTakesTheirFiles) {
+    TempDir dir;
+    fs::path folder = dir.path() / "Tinta";
+    fs::create_directories(folder);
+    auto bytes = payload(4 << 20, 3);
+    std::atomic<bool> done{false};
+    std::thread sweeper([&] {
+        while (!done) sweepStaleParts(folder);
+    });
+    std::vector<std::thread> savers;
+    std::atomic<int> saved{0};
+    for (int i = 0; i < 3; ++i)
+        savers.emplace_back([&] {
+            for (int k = 0; k < 4; ++k) {
+                auto r = writeNewFile(folder, "Tinta_20261223_143012", bytes);
+                EXPECT_TRUE(r) << r.error().message;
+                saved += r.ok();
+            }
+        });
+    for (auto& t : savers) t.join();
+    done = true;
+    sweeper.join();
+    EXPECT_EQ(saved.load(), 12);
+    size_t whole = 0;
+    for (auto& e : fs::directory_iterator(folder)) whole += fs::file_size(e.path()) == bytes.size();
+    EXPECT_EQ(whole, 12u);
+    EXPECT_EQ(namesIn(folder).size(), 12u);  // and no part file left over
 }
 
 TEST(ScanImages, FindsImagesRecursivelyNewestFirst) {

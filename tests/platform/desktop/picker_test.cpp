@@ -5,6 +5,7 @@
 #include "engine/stage.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/input_router.h"
+#include "platform/desktop/request.h"
 #include "platform/desktop/thumbnail.h"
 #include "tests/platform/desktop/test_support.h"
 
@@ -185,6 +186,61 @@ TEST_F(PickerFixture, FarRowsLetTheirThumbnailsGoAndGetThemBack) {
     }
 }
 
+// However long the gallery, the thumbnails stay within the budget while the grid is scrolled
+// through it; rows shown lately come back from the budget without being made again.
+TEST(PickerMemory, ThumbnailsStayWithinTheBudgetAndRecentRowsReturnAtOnce) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 150; ++i) many.push_back({"photos/chelsea.png", "p" + std::to_string(i) + ".png"});
+    fillGallery(dir.path(), many);
+    const size_t thumbBytes = size_t(Picker::kThumbPixels) * Picker::kThumbPixels * 4;
+    const size_t budget = 40 * thumbBytes;  // the screen and its look-ahead rows, and a little more
+    AppQueue queue;
+    WorkerPool pool{3};
+    DeviceOverlay overlay{testing::assets(), queue, pool,
+                          {dir.path(), fs::path(testing::assets()) / "samples", testing::assets()}};
+    Picker& picker = overlay.picker();
+    picker.setThumbnailBudget(budget);
+    picker.open(std::make_shared<RequestState>(), [](const device::PickResult&) {});
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !picker.scanning(); }));
+    ASSERT_EQ(picker.itemCount(), 150u);
+    auto screenShown = [&] {
+        for (size_t i = 0; i < picker.itemCount(); ++i)
+            if (picker.cell(i)->visible() && !picker.thumbnailShown(i)) return false;
+        return true;
+    };
+    auto shownAnywhere = [&] {
+        size_t n = 0;
+        for (size_t i = 0; i < picker.itemCount(); ++i) n += picker.thumbnailShown(i);
+        return n;
+    };
+    ASSERT_TRUE(pumpUntil(queue, screenShown));
+    // Down to the end a screen at a time, letting each screen fill in.
+    while (picker.scroll() < picker.scrollEnd()) {
+        picker.scrollBy(600);
+        ASSERT_TRUE(pumpUntil(queue, screenShown)) << "at " << picker.scroll();
+        EXPECT_LE(picker.thumbnailBytes(), budget) << "at " << picker.scroll();
+        // Every thumbnail a cell shows is one the budget holds.
+        EXPECT_LE(shownAnywhere(), picker.thumbnailsHeld()) << "at " << picker.scroll();
+    }
+    EXPECT_GE(picker.thumbnailsMade(), 150u);
+    EXPECT_LT(picker.thumbnailsHeld(), 150u);
+    // One screen back: those rows were shown a moment ago, so they are back at once.
+    const size_t made = picker.thumbnailsMade();
+    picker.scrollBy(-600);
+    EXPECT_TRUE(screenShown());
+    EXPECT_EQ(picker.thumbnailsMade(), made);
+    // Back to the top: long gone from the budget, so made again, and still within it.
+    picker.scrollBy(-1e6);
+    EXPECT_FALSE(picker.thumbnailShown(0));
+    ASSERT_TRUE(pumpUntil(queue, screenShown));
+    EXPECT_GT(picker.thumbnailsMade(), made);
+    EXPECT_LE(picker.thumbnailBytes(), budget);
+    picker.close();
+    EXPECT_EQ(picker.thumbnailBytes(), 0u);
+    settle(queue);
+}
+
 TEST_F(PickerFixture, AnEmptyGalleryOffersTheSamplePhotos) {
     auto samples = scanImages(fs::path(testing::assets()) / "samples");
     if (!samples || samples.value().empty()) GTEST_SKIP() << "no sample photos in the assets";
@@ -301,6 +357,18 @@ TEST(Thumbnail, IsUprightSquareAndRounded) {
     auto bad = makeThumbnail((testing::fixtures() / "corrupt/text_renamed.jpg").string(), 100, 12);
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().message.find("text_renamed.jpg"), std::string::npos);
+}
+
+// A JPEG whose chroma sampling the scaled fast path refuses still gets its thumbnail, the same
+// as the full-resolution file of the same picture gives.
+TEST(Thumbnail, OddChromaSamplingStillHasOne) {
+    const fs::path own = TINTA_OWN_FIXTURES;
+    auto odd = makeThumbnail((own / "jpeg/sampling_410_progressive.jpg").string(), 40, 0);
+    auto full = makeThumbnail((own / "jpeg/sampling_444.jpg").string(), 40, 0);
+    ASSERT_TRUE(odd) << odd.error().message;
+    ASSERT_TRUE(full) << full.error().message;
+    ASSERT_EQ(odd.value()->width(), 40);
+    EXPECT_LT(meanDifference(*odd.value(), *full.value()), 6.0);
 }
 
 TEST(Thumbnail, AveragesTheCentreSquare) {
