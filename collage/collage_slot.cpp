@@ -21,9 +21,13 @@ void CollageSlot::setup() {
     holder_->removeAllChildren();
 
     keep(btnSearch3_->on(EventType::Tap, [this](Event&) { onSearch3(); }));
-    gestures_ = std::make_unique<PhotoGestures>(
-        ctx_.stage, PhotoGesturesConfig{.listener = pre_, .holder = centrado_, .minScale = kMinScale,
-                                        .maxScale = kMaxScale, .rotateTurns = variant_.rotateTurns});
+    PhotoGesturesConfig gestures;
+    gestures.listener = pre_;
+    gestures.holder = centrado_;
+    gestures.minScale = kMinScale;
+    gestures.maxScale = kMaxScale;
+    gestures.rotateTurns = variant_.rotateTurns;
+    gestures_ = std::make_unique<PhotoGestures>(ctx_.stage, std::move(gestures));
 
     GalleryFlowHooks hooks;
     hooks.decodeSize = [this]() -> std::optional<device::DecodeSize> { return decodeSize(); };
