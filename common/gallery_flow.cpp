@@ -89,14 +89,21 @@ void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
     removeBrowseListeners();
     // A new request per pick: replacing the old one drops it, so an earlier pick that is still
     // decoding never arrives.
-    decodeRequest_ = ctx_.device.decoder().load(item, [this](const device::DecodeResult& r) {
-        if (r.ok()) {
-            photoInfo_ = r.info;
-            onImageLoaded(r.image);
-        } else if (row_.listenForErrors) {
-            onError(r.error);
-        }
-    });
+    std::optional<device::DecodeSize> size;
+    if (hooks_.decodeSize) size = hooks_.decodeSize();
+    decodeRequest_ = ctx_.device.decoder().load(
+        item,
+        [this](const device::DecodeResult& r) {
+            if (r.ok()) {
+                photoInfo_ = r.info;
+                onImageLoaded(r.image);
+            } else if (row_.listenForErrors) {
+                onError(r.error);
+            } else {
+                decodeRequest_.reset();  // nobody shows the error: just stop listening
+            }
+        },
+        size);
 }
 
 BitmapNode* GalleryFlow::photoBitmap() const {

@@ -91,6 +91,9 @@ struct GalleryFlowRow {
 // with the one decoded buffer (no copies are made).
 struct GalleryFlowHooks {
     std::function<void(const PixelBufferPtr& photo)> placeThumbnails;
+    // The most of the photo the screen can show, asked for at each pick (a collage slot
+    // shows a small part of a large photo); unset decodes at full size.
+    std::function<std::optional<device::DecodeSize>()> decodeSize;
 };
 
 // Pick, decode, place, fit, render and add to the gallery for one screen. Made at the

@@ -48,7 +48,7 @@ struct PhotoInfo {
 };
 
 struct DecodeResult {
-    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution, upright; null on error
+    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution (or as reduced), upright; null on error
     std::string error;     // names the file
     PhotoInfo info;        // from the file's EXIF, when it has any
     bool ok() const { return image != nullptr; }
@@ -68,11 +68,19 @@ public:
                            std::optional<PhotoInfo> source = std::nullopt) = 0;
 };
 
+// The most of an image that its viewer can show: the image fitted, aspect kept, into this box.
+// A decoder given one may return the image reduced, never below that fit.
+struct DecodeSize {
+    int width = 0, height = 0;
+};
+
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
-    // Decodes a picked item on a worker; the completion carries the bitmap or an error.
-    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done) = 0;
+    // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
+    // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
+    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
+                            std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };
 
 // The advertising service: the calls the shell makes, and nothing reported back.

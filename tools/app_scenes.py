@@ -136,7 +136,6 @@ def manual_adjust():
 # its entry here goes (a symbol is defined once).
 PLACEHOLDERS = [
     ("specialEffectsScreen", "Special Effects"),
-    ("framePretop", "Frames"),
 ]
 
 

@@ -82,13 +82,16 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
 }
 
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
-                                     std::function<void(const device::DecodeResult&)> done) {
+                                     std::function<void(const device::DecodeResult&)> done,
+                                     std::optional<device::DecodeSize> atMost) {
     auto state = std::make_shared<RequestState>();
     overlay_.beginBusy();
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path]() mutable {
+    codecs::DecodeLimits limits;
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
-            auto decoded = codecs::decodePhotoFile(path);
+            auto decoded = codecs::decodePhotoFile(path, limits);
             if (decoded) {
                 result.image = std::move(decoded.value().image);
                 result.info = std::move(decoded.value().info);

@@ -45,8 +45,8 @@ class FileDecoder : public device::ImageDecoder {
 public:
     FileDecoder(DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool)
         : overlay_(overlay), queue_(queue), pool_(pool) {}
-    device::RequestPtr load(const device::GalleryItem& item,
-                            std::function<void(const device::DecodeResult&)> done) override;
+    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+                            std::optional<device::DecodeSize> atMost = std::nullopt) override;
 
 private:
     DeviceOverlay& overlay_;

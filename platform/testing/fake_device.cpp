@@ -96,11 +96,15 @@ device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(con
 }
 
 device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
-                                     std::function<void(const device::DecodeResult&)> done) {
+                                     std::function<void(const device::DecodeResult&)> done,
+                                     std::optional<device::DecodeSize> atMost) {
     ++loads_;
-    return completions_.post([done, path = item.path] {
+    lastAtMost = atMost;
+    codecs::DecodeLimits limits;
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    return completions_.post([done, path = item.path, limits] {
         device::DecodeResult r;
-        auto decoded = codecs::decodePhotoFile(path);
+        auto decoded = codecs::decodePhotoFile(path, limits);
         if (decoded) {
             r.image = std::move(decoded.value().image);
             r.info = std::move(decoded.value().info);

@@ -92,8 +92,11 @@ private:
 class FakeDecoder : public device::ImageDecoder {
 public:
     explicit FakeDecoder(Completions& c) : completions_(c) {}
-    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done) override;
+    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+                            std::optional<device::DecodeSize> atMost = std::nullopt) override;
     int loads() const { return loads_; }
+    // The size the last load asked for, if any.
+    std::optional<device::DecodeSize> lastAtMost;
 
 private:
     Completions& completions_;

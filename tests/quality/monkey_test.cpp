@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "collage/collage_slot.h"
+#include "collage/frame_pretop.h"
+#include "collage/frames_principal.h"
 #include "engine/bitmap_node.h"
 #include "engine/text_field.h"
 #include "tests/quality/quality_support.h"
@@ -421,6 +424,7 @@ private:
             if (std::find(row.texts.begin(), row.texts.end(), text) == row.texts.end())
                 return fail(std::string(row.status) + " says \"" + text + "\", which is none of the screen's texts");
         }
+        if (label == "frames" && !checkCollage()) return false;
         PixelBufferPtr shownPhoto = flow && flow->photoBitmap() ? flow->photoBitmap()->pixels() : nullptr;
         if (shownPhoto && shownPhoto != flow->photo())
             return fail("the photo node shows another buffer than the one decoded last");
@@ -463,6 +467,39 @@ private:
                 if (!b || b->pixels() != photo)
                     return fail("miniWA" + std::to_string(k) + "/" + holder + " does not show the photo");
             }
+        return true;
+    }
+
+    // The frames screen: one mode at a time, and every slot of the shown layout either empty
+    // with its search button or holding one photo without it, its zoom within 0.5 to 5.
+    bool checkCollage() {
+        auto* frames = h_->find("frames")->controllerAs<app::framePretop>();
+        if (!frames) return fail("the frames screen has no controller");
+        const bool editing = frames->editing();
+        if (shown(*h_->find("btnSave3")) != editing || shown(*h_->find("b_retorno4")) != editing ||
+            shown(*h_->find("templates/faja2")) == editing || shown(*h_->find("b_retorno3")) == editing)
+            return fail("the frames screen shows controls of both modes");
+        app::framesPrincipal& board = frames->board();
+        const int k = board.currentLayout();
+        if (k < 1 || k > app::framesPrincipal::kLayouts) return fail("the board is in state " + std::to_string(k));
+        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(k - 1)];
+        const int sel = board.selframe(k);
+        if (sel != 0 && (sel < run.first || sel >= run.first + run.count))
+            return fail("layout " + std::to_string(k) + " selects a" + std::to_string(sel) + ", not one of its slots");
+        for (int n = run.first; n < run.first + run.count; ++n) {
+            app::CollageSlot* slot = board.slot(n);
+            if (!slot) return fail("layout " + std::to_string(k) + " lacks a" + std::to_string(n));
+            const size_t photos = slot->CONTENEDORL3().numChildren();
+            if (photos > 1) return fail("a" + std::to_string(n) + " holds " + std::to_string(photos) + " photos");
+            if (photos == 1 && slot->btnSearch3().visible())
+                return fail("a" + std::to_string(n) + " holds a photo and shows its search button");
+            if (photos == 0 && !slot->btnSearch3().visible())
+                return fail("a" + std::to_string(n) + " is empty without its search button");
+            const Node& c = slot->CENTRADO();
+            if (c.scaleX() != c.scaleY() || c.scaleX() < 0.5 || c.scaleX() > 5)
+                return fail("a" + std::to_string(n) + "'s CENTRADO is scaled " + std::to_string(c.scaleX()) + " by " +
+                            std::to_string(c.scaleY()));
+        }
         return true;
     }
 
