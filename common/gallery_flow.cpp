@@ -89,12 +89,21 @@ void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
     removeBrowseListeners();
     // A new request per pick: replacing the old one drops it, so an earlier pick that is still
     // decoding never arrives.
-    decodeRequest_ = ctx_.device.decoder().load(item, [this](const device::DecodeResult& r) {
-        if (r.ok())
-            onImageLoaded(r.image);
-        else if (row_.listenForErrors)
-            onError(r.error);
-    });
+    std::optional<device::DecodeSize> size;
+    if (hooks_.decodeSize) size = hooks_.decodeSize();
+    decodeRequest_ = ctx_.device.decoder().load(
+        item,
+        [this](const device::DecodeResult& r) {
+            if (r.ok()) {
+                photoInfo_ = r.info;
+                onImageLoaded(r.image);
+            } else if (row_.listenForErrors) {
+                onError(r.error);
+            } else {
+                decodeRequest_.reset();  // nobody shows the error: just stop listening
+            }
+        },
+        size);
 }
 
 BitmapNode* GalleryFlow::photoBitmap() const {
@@ -167,18 +176,31 @@ void GalleryFlow::saveImg() {
         showStatus(row_.nothingToSaveText);
         return;
     }
-    if (indicator_) indicator_->setVisible(true);
-    showStatus(row_.savingText);
+    bool savingFirst = row_.saveOrder == GalleryFlowRow::SaveOrder::SavingShownFirst;
+    if (savingFirst) {
+        if (indicator_) indicator_->setVisible(true);
+        showStatus(row_.savingText);
+    } else {
+        showStatus("");
+    }
     std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
     if (!image) {  // beyond what the device can hold
         if (indicator_) indicator_->setVisible(false);
         showStatus(row_.notSavedText);
         return;
     }
+    if (!savingFirst) {
+        if (indicator_) indicator_->setVisible(true);
+        showStatus(row_.savingText);
+    }
     savingListened_ = true;
-    addRequests_.push_back(ctx_.device.gallery().add(std::move(image), [this](const device::AddResult& r) {
-        if (savingListened_) onSave(r);
-    }));
+    std::optional<device::PhotoInfo> from;
+    if (row_.savesOnePhoto) from = photoInfo_;
+    addRequests_.push_back(ctx_.device.gallery().add(
+        std::move(image), [this](const device::AddResult& r) {
+            if (savingListened_) onSave(r);
+        },
+        std::move(from)));
 }
 
 void GalleryFlow::onSave(const device::AddResult& result) {

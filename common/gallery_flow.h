@@ -73,6 +73,14 @@ struct GalleryFlowRow {
     std::string sourceNode;  // path in the view; "" = the photo node
     // Fixed bitmap size; unset = the source node's own width by height.
     std::optional<std::pair<int, int>> saveSize;
+    // The saved image is the loaded photo changed: the gallery is given that photo's date taken
+    // and camera so that it files the image beside it.
+    bool savesOnePhoto = false;
+    enum class SaveOrder {
+        SavingShownFirst,  // indicator and saving text, then the image is drawn
+        ClearThenRender,   // the status cleared, the image drawn, then indicator and text
+    };
+    SaveOrder saveOrder = SaveOrder::SavingShownFirst;
 
     // Texts for the two cases the sequence has no path of its own for.
     std::string nothingToSaveText = "Load a photo first.";
@@ -83,6 +91,9 @@ struct GalleryFlowRow {
 // with the one decoded buffer (no copies are made).
 struct GalleryFlowHooks {
     std::function<void(const PixelBufferPtr& photo)> placeThumbnails;
+    // The most of the photo the screen can show, asked for at each pick (a collage slot
+    // shows a small part of a large photo); unset decodes at full size.
+    std::function<std::optional<device::DecodeSize>()> decodeSize;
 };
 
 // Pick, decode, place, fit, render and add to the gallery for one screen. Made at the
@@ -141,6 +152,7 @@ private:
     Node* photoNode_ = nullptr;
     std::unique_ptr<Node> ownedPhotoNode_;  // while the photo node is in no holder
     PixelBufferPtr photo_;
+    device::PhotoInfo photoInfo_;  // of the last decoded photo
     bool portrait_ = false;
     bool browsing_ = false;
     device::RequestPtr pickRequest_;

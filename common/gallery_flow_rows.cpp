@@ -31,6 +31,7 @@ GalleryFlowRow row(FlowRowId id) {
             r.photoNodeName = "container";
             r.savingText = "Saving...", r.doneText = "Image Saved!!!";
             r.indicator = "guardando3", r.badge = "salvo3";
+            r.savesOnePhoto = true;
             break;
         case FlowRowId::ColourEffects:
             r.searchButton = "btnSearch2B", r.saveButton = "btnSave2B", r.statusText = "infoBox2B";
@@ -43,6 +44,7 @@ GalleryFlowRow row(FlowRowId id) {
             r.photoNodeName = "container2B";
             r.savingText = "saving...", r.doneText = "Saved!!!";
             r.indicator = "guardando33", r.badge = "salvo33";
+            r.savesOnePhoto = true;
             break;
         case FlowRowId::SpecialEffects:
             r.searchButton = "btnSearch3", r.saveButton = "btnSave3", r.statusText = "infoBox3";
@@ -74,6 +76,8 @@ GalleryFlowRow row(FlowRowId id) {
             r.photoNodeName = "container3";
             r.savingText = "Saving...", r.sourceNode = "PRE/PRECONTENEDOR", r.saveSize = std::pair{1024, 1024};
             r.doneText = magazine ? "Saved" : "Saved!", r.indicator = "guardando", r.badge = "salvo";
+            // The magazine clears its status, draws, then shows the saving state.
+            r.saveOrder = magazine ? GalleryFlowRow::SaveOrder::ClearThenRender : GalleryFlowRow::SaveOrder::SavingShownFirst;
             break;
         }
         case FlowRowId::Frames:

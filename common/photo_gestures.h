@@ -16,7 +16,8 @@ enum class RotateTurns {
     HolderAndTouched,  // the holder and, by the same amount, the node the gesture landed on
 };
 
-// How one user of PhotoGestures differs from the others: one row of the users' table.
+// How one user of PhotoGestures differs from the others: one row of the users' table. The
+// listener and the holder are required; a screen without gestures has no PhotoGestures at all.
 struct PhotoGesturesConfig {
     // The node that hears presses, releases and gestures (PRECONTENEDOR): events on it or on
     // anything inside it count.

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/pixel_buffer.h"
@@ -36,9 +37,20 @@ struct AddResult {
     std::string path;   // where the image was stored
 };
 
+// What a photo's own metadata says about where it belongs in a gallery's timeline. Only these
+// few fields ever travel with a photo: never its location, serial numbers or maker notes.
+struct PhotoInfo {
+    std::string dateTimeOriginal;  // "YYYY:MM:DD HH:MM:SS" as the camera wrote it; "" if unknown
+    std::string make;              // camera maker; "" if unknown
+    std::string model;             // camera model; "" if unknown
+    bool empty() const { return dateTimeOriginal.empty() && make.empty() && model.empty(); }
+    bool operator==(const PhotoInfo&) const = default;
+};
+
 struct DecodeResult {
-    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution, upright; null on error
+    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution (or as reduced), upright; null on error
     std::string error;     // names the file
+    PhotoInfo info;        // from the file's EXIF, when it has any
     bool ok() const { return image != nullptr; }
 };
 
@@ -50,14 +62,25 @@ public:
     // Opens the device's picker over the app; it later reports selected, cancelled or error.
     virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
     // Adds the image as a new picture; completion reports success or an error, never both.
-    virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done) = 0;
+    // `source` is given when the image is one photo changed, so that the gallery files it
+    // beside that photo (its date taken, its camera).
+    virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
+                           std::optional<PhotoInfo> source = std::nullopt) = 0;
+};
+
+// The most of an image that its viewer can show: the image fitted, aspect kept, into this box.
+// A decoder given one may return the image reduced, never below that fit.
+struct DecodeSize {
+    int width = 0, height = 0;
 };
 
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
-    // Decodes a picked item on a worker; the completion carries the bitmap or an error.
-    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done) = 0;
+    // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
+    // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
+    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
+                            std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };
 
 // The advertising service: the calls the shell makes, and nothing reported back.

@@ -25,21 +25,14 @@ Clip& asClip(Node& node) {
     return *c;
 }
 
-int column(const Table& t, std::string_view name) {
-    int c = t.column(name);
-    if (c < 0) badTable(t.name, "no column \"" + std::string(name) + "\"");
-    return c;
-}
-
 // The clip's table, read once: one row per state from 2 to the last, in order.
 std::vector<PresetState> readStates(const SceneLibrary& library, const std::string& symbol) {
-    const Table* t = library.table(symbol);
-    if (!t) badTable(symbol, "not in the scene files");
+    const Table* t = &needTable(library, symbol);
     if (t->size() != size_t(PresetClip::kStates - 1))
         badTable(symbol, std::to_string(t->size()) + " rows for states 2 to " + std::to_string(PresetClip::kStates));
-    int state = column(*t, "state"), blend = column(*t, "blend"), opacity = column(*t, "opacity"),
-        quality = column(*t, "quality"), bx = column(*t, "blurX"), by = column(*t, "blurY"),
-        top = column(*t, "topFilters"), bottom = column(*t, "bottomFilters");
+    int state = needColumn(*t, "state"), blend = needColumn(*t, "blend"), opacity = needColumn(*t, "opacity"),
+        quality = needColumn(*t, "quality"), bx = needColumn(*t, "blurX"), by = needColumn(*t, "blurY"),
+        top = needColumn(*t, "topFilters"), bottom = needColumn(*t, "bottomFilters");
     std::vector<PresetState> states;
     for (size_t r = 0; r < t->size(); ++r) {
         std::optional<BlendMode> mode = parseBlendMode(t->text(r, blend));

@@ -65,6 +65,7 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
 }
 
 App::App(Token) {}
+AppContext& App::context() const { return impl_->ctx; }
 App::~App() = default;
 
 }  // namespace tinta::app

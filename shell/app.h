@@ -8,6 +8,8 @@
 
 namespace tinta::app {
 
+struct AppContext;
+
 // The whole app on a device: loads the scene files and art, registers the controllers and
 // puts `AppRoot` on the stage, which starts on the main menu. The host keeps the stage and the
 // device alive for as long as the app.
@@ -18,6 +20,10 @@ public:
 
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+
+    // The context every controller is given, for tests and tools that put parts of the app
+    // (a clip, a control) on the stage beside it.
+    AppContext& context() const;
 
 private:
     struct Token {};

@@ -1,7 +1,11 @@
 #include "shell/controllers.h"
 
+#include "collage/collage_slot.h"
+#include "collage/frame_pretop.h"
+#include "collage/frames_principal.h"
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
+#include "screens/look_screen.h"
 #include "screens/manual_adjust.h"
 #include "screens/preset_clips.h"
 #include "screens/special_effects.h"
@@ -9,6 +13,12 @@
 namespace tinta::app {
 
 using By = ControllerEntry::By;
+
+// A collage slot of one of the three classes: one controller, the class's differences as data.
+template <const SlotVariant& V>
+std::unique_ptr<Controller> slot(Node& node, AppContext& ctx) {
+    return std::make_unique<CollageSlot>(node, ctx, V);
+}
 
 const std::vector<ControllerEntry>& controllerTable() {
     static const std::vector<ControllerEntry> table = {
@@ -21,6 +31,13 @@ const std::vector<ControllerEntry>& controllerTable() {
         {By::Symbol, "placeholderBack", make<PlaceholderBack>},
         {By::Symbol, "NUEVOFM", make<NUEVOFM>},
         {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
+        {By::Symbol, "magazine", make<magazine>},
+        {By::Symbol, "pencilSketcfaja", make<pencilSketcfaja>},
+        {By::Symbol, "framePretop", make<framePretop>},
+        {By::Symbol, "framesPrincipal", make<framesPrincipal>},
+        {By::Symbol, "frames1", slot<kSlotVariants[0]>},
+        {By::Symbol, "frames1copy2", slot<kSlotVariants[1]>},
+        {By::Symbol, "frames1copy10", slot<kSlotVariants[2]>},
     };
     return table;
 }

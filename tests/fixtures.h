@@ -13,4 +13,9 @@ inline std::string fixturesDir() {
 
 inline std::string fixture(const std::string& relative) { return fixturesDir() + "/" + relative; }
 
+#ifdef TINTA_TEST_DATA_DIR
+// The few test files made by our own scripts, kept in the checkout (tests/data).
+inline std::string testData(const std::string& name) { return std::string(TINTA_TEST_DATA_DIR) + "/" + name; }
+#endif
+
 }  // namespace tinta::testing

@@ -135,9 +135,6 @@ def manual_adjust():
 # Screens whose own scene files are not written yet. When a screen's file defines its symbol,
 # its entry here goes (a symbol is defined once).
 PLACEHOLDERS = [
-    ("magazine", "Magazine"),
-    ("pencilSketcfaja", "Artistic"),
-    ("framePretop", "Frames"),
 ]
 
 

@@ -7,7 +7,8 @@ pkgs=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev
       libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libheif-dev libexif-dev
       nlohmann-json3-dev fonts-dejavu-core xdg-user-dirs)
 if [ "$what" = test ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev librsvg2-bin)
+  pkgs+=(xvfb xauth xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev librsvg2-bin
+         desktop-file-utils appstream dpkg-dev file)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

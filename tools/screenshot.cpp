@@ -15,13 +15,19 @@
 //   --clip SYMBOL FILE    show a preset clip's test screen over the menu with FILE's photo
 //   --state N             send that clip to state N
 //   --out FILE            write the stage now (may be given more than once)
+//   --saved DIR           write every image the gallery has received so far into DIR, as the
+//                         desktop gallery stores it (JPEG with its EXIF), image-1.jpg, image-2.jpg ...
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/desktop/codecs/decode.h"
+#include "platform/desktop/codecs/photo_metadata.h"
 #include "platform/testing/harness.h"
 #include "platform/testing/preset_clip_fixture.h"
 #include "tools/write_png.h"
@@ -32,11 +38,40 @@ int usage() {
     std::fprintf(stderr,
                  "usage: tinta_screenshot [--assets DIR] [--scale S] [--tap PATH] [--press PATH] [--release PATH]\n"
                  "       [--drag PATH DX DY] [--pick FILE] [--cancel] [--fail] [--tick N] [--key back|menu|search]\n"
-                 "       [--pinch PATH FACTOR] [--rotate PATH DEG] [--clip SYMBOL FILE] [--state N] --out FILE.png\n");
+                 "       [--pinch PATH FACTOR] [--rotate PATH DEG] [--clip SYMBOL FILE] [--state N] [--saved DIR]\n"
+                 "       --out FILE.png\n");
     return 2;
 }
 
 using tinta::tools::writePng;
+
+// The gallery's images so far, encoded the way the desktop gallery encodes a save; an error
+// names the file that could not be written.
+bool writeSaved(const tinta::testing::FakeGallery& gallery, const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "tinta_screenshot: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    for (size_t i = 0; i < gallery.saved().size(); ++i) {
+        const std::string path = (fs::path(dir) / ("image-" + std::to_string(i + 1) + ".jpg")).string();
+        auto jpeg = tinta::codecs::encodeSavedJpeg(*gallery.saved()[i], {std::time(nullptr), 0, 0, gallery.savedSources()[i]});
+        if (!jpeg) {
+            std::fprintf(stderr, "tinta_screenshot: %s: %s\n", path.c_str(), jpeg.error().message.c_str());
+            return false;
+        }
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(jpeg.value().data()), std::streamsize(jpeg.value().size()));
+        if (!out.flush()) {
+            std::fprintf(stderr, "tinta_screenshot: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    std::printf("%zu saved image(s) in %s\n", gallery.saved().size(), dir.c_str());
+    return true;
+}
 
 }  // namespace
 
@@ -130,6 +165,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "tinta_screenshot: cannot write %s\n", args[i].c_str());
                 return 1;
             }
+            wrote = true;
+        } else if (a == "--saved") {
+            need(1);
+            if (!writeSaved(h.gallery(), args[++i])) return 1;
             wrote = true;
         } else {
             std::fprintf(stderr, "tinta_screenshot: unknown step %s\n", a.c_str());

@@ -1,4 +1,5 @@
-// The colour-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1:
+// The colour-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1
+// with only what changed drawn again, as the host does:
 // the first frame after a load, a frame while the strip is flicked, a frame with nothing
 // moving, and the memory that a visit takes and gives back.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/renderer/bounds.h"
+#include "engine/renderer/damage.h"
+#include "engine/renderer/mip_chain.h"
 #include "engine/renderer/renderer.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/testing/harness.h"
@@ -62,9 +66,13 @@ struct Screen {
         h.tick(3);
         return screen->flow().photo() != nullptr;
     }
+    DamageTracker damage;
+    // Like the host: only what changed since the last frame is drawn again.
     void draw() {
         SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
+        damage.collect(h.stage().root(), Affine{});
+        kernels::PixelRect changed = damage.take({0, 0, v.width, v.height});
+        if (!pixel_rect::isEmpty(changed)) renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417, changed);
         h.stage().markDrawn();
     }
     // One display frame: the tick, then a draw only when something changed.
@@ -98,6 +106,13 @@ PixelBufferPtr copyOf(const PixelBuffer& src) {
     return out;
 }
 
+// A new photo as the decoder's worker hands it over: its smaller sizes are made there.
+PixelBufferPtr decodedCopyOf(const PixelBuffer& src) {
+    auto out = copyOf(src);
+    MipChain::of(*out).buildAll();
+    return out;
+}
+
 void BM_FirstFrameAfterLoad(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
@@ -105,9 +120,16 @@ void BM_FirstFrameAfterLoad(benchmark::State& state) {
     const PixelBufferPtr original = s.screen->flow().photo();
     for (auto _ : state) {
         state.PauseTiming();
-        s.screen->flow().onImageLoaded(copyOf(*original));
+        auto decoded = decodedCopyOf(*original);
+        // The first load of a visit replaces nothing: the last photo is let go outside the timing.
+        PixelBufferPtr last = s.screen->flow().photo();
         state.ResumeTiming();
+        // On the app thread: the completion places the photo, then the frame is drawn.
+        s.screen->flow().onImageLoaded(std::move(decoded));
         s.draw();
+        state.PauseTiming();
+        last.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
@@ -138,7 +160,7 @@ void BM_FlickFrame(benchmark::State& state) {
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     // Arg 1: a preset is on the photo (its filtered layer is kept while the strip moves);
     // arg 0: the plain photo, drawn from its mip chain on every frame.
-    if (state.range(0) == 1) s.screen->onThumbnail(1);  // numbered from 1: miniA1
+    if (state.range(0) == 1) s.screen->onThumbnail(1);  // thumbnails are numbered from 1
     s.draw();
     std::vector<double> ms;
     long drawn = 0;

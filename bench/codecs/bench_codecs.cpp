@@ -1,6 +1,7 @@
 // Decoding a 12 MP camera-sized JPEG into a premultiplied buffer, against TurboJPEG's own
-// decode of the same bytes into a buffer made beforehand; and saving a 1024x1024 picture.
-// Targets: our decode at most 1.15x the plain decode; the save under 15 ms.
+// decode of the same bytes into a buffer made beforehand, in wall time and in the CPU time of
+// every thread; and saving a 1024x1024 picture. Targets: our decode at most 1.15x the plain
+// decode in both; the save under 15 ms.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +67,13 @@ const std::vector<uint8_t>& twelveMegapixels() {
     return jpeg;
 }
 
+// CPU time of the whole process (all its threads), in ms.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 // One decode through our decoder, the buffer freed again as when a photo is replaced.
 void decodeOurs(benchmark::State& state, const std::vector<uint8_t>& jpeg) {
     auto image = tinta::codecs::decodeImage(jpeg, "12mp.jpg");
@@ -103,16 +112,29 @@ void BM_DecodePaired(benchmark::State& state) {
     const auto& jpeg = twelveMegapixels();
     auto target = PixelBuffer::filled(4000, 3000, 0);
     tjhandle tj = tjInitDecompress();
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, oursCpu, peerCpu, peerFreshCpu;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        double c0 = processCpuMs();
         auto t0 = Clock::now();
         decodeOurs(state, jpeg);
         auto t1 = Clock::now();
+        double c1 = processCpuMs();
         decodePlain(state, tj, jpeg, *target);
         auto t2 = Clock::now();
+        double c2 = processCpuMs();
         ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        oursCpu.push_back(c1 - c0);
+        peerCpu.push_back(c2 - c1);
+        // For comparison only: the plain decode into rows allocated afresh, whose pages the
+        // kernel must zero at first touch, as it must for every new photo of ours.
+        {
+            auto fresh = PixelBuffer::create(4000, 3000);
+            double f0 = processCpuMs();
+            decodePlain(state, tj, jpeg, *fresh);
+            peerFreshCpu.push_back(processCpuMs() - f0);
+        }
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     }
     tjDestroy(tj);
@@ -123,6 +145,10 @@ void BM_DecodePaired(benchmark::State& state) {
     state.counters["ours_ms"] = median(ours);
     state.counters["peer_ms"] = median(peer);
     state.counters["ratio"] = median(ours) / median(peer);
+    // CPU time of every thread, ours' helper that faults the new buffer's pages in included.
+    state.counters["ours_cpu_ms"] = median(oursCpu);
+    state.counters["peer_cpu_ms"] = median(peerCpu);
+    state.counters["peer_fresh_rows_cpu_ms"] = median(peerFreshCpu);
 }
 
 // A camera photo held sideways: the quarter turn is paid on top of the decode.

@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <opencv2/core.hpp>
@@ -74,6 +77,48 @@ void BoxBlur60x2_opencv(benchmark::State& st) {
     }
 }
 
+// A kernel and a plain copy of the bytes it moves, in turn within each iteration, so that a
+// shared machine whose speed drifts slows both alike; the figure is the ratio of the medians.
+// `copies` is how many times the kernel sweeps the image (read and write) at the least.
+template <class Kernel>
+void besideMemcpy(benchmark::State& st, Buffer& img, int copies, Kernel&& kernel) {
+    Buffer other(img.width(), img.height());
+    const size_t bytes = size_t(img.strideBytes()) * size_t(img.height());
+    std::memcpy(other.pixels(), img.pixels(), bytes);  // touched before timing
+    kernel();
+    std::vector<double> ours, copy;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : st) {
+        auto t0 = Clock::now();
+        kernel();
+        benchmark::ClobberMemory();
+        auto t1 = Clock::now();
+        for (int i = 0; i < copies; ++i) {
+            if (i % 2 == 0) std::memcpy(other.pixels(), img.pixels(), bytes);
+            else std::memcpy(img.pixels(), other.pixels(), bytes);
+            benchmark::ClobberMemory();
+        }
+        auto t2 = Clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        copy.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        st.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    st.counters["ours_ms"] = median(ours);
+    st.counters["memcpy_ms"] = median(copy);
+    st.counters["ratio"] = median(ours) / median(copy);
+}
+
+// Two passes in place: the image read and written twice.
+void BoxBlur60x2_memcpy(benchmark::State& st) {
+    Buffer img(kSize, kSize);
+    paint(img, 1, 0);
+    besideMemcpy(st, img, 2, [&] { kernels::boxBlur(img.view(), 60, 60, 2); });
+}
+
 // ---- colour matrix: a warm tone with offsets
 
 const double kMatrix[20] = {0.9, 0.3, 0.1, 0, 12, 0.2, 0.8, 0.1, 0, 4, 0.1, 0.2, 0.6, 0, -8, 0, 0, 0, 1, 0};
@@ -87,6 +132,15 @@ void ColorMatrix_ours(benchmark::State& st) {
         kernels::colorMatrix(img.view(), f);
         benchmark::ClobberMemory();
     }
+}
+
+void ColorMatrix_memcpy(benchmark::State& st) {
+    Buffer img(kSize, kSize);
+    paint(img, 2, 64);
+    ColorMatrixFilter f;
+    for (int i = 0; i < 20; ++i) f.m[size_t(i)] = kMatrix[i];
+    // The matrix runs on its own output every time; these stay valid premultiplied pixels.
+    besideMemcpy(st, img, 1, [&] { kernels::colorMatrix(img.view(), f); });
 }
 
 void ColorMatrix_opencv(benchmark::State& st) {
@@ -210,7 +264,7 @@ struct Target {
     double ratio;  // ours / peer at most
 };
 const Target kTargets[] = {
-    {"BoxBlur60x2", "opencv", 0.5},        {"ColorMatrix", "opencv", 0.5},        {"Blend_multiply", "cairo", 0.15},
+    {"BoxBlur60x2", "opencv", 0.3},        {"ColorMatrix", "opencv", 0.15},        {"Blend_multiply", "cairo", 0.15},
     {"Blend_screen", "cairo", 0.15},       {"Blend_overlay", "cairo", 0.15},      {"Blend_darken", "cairo", 0.15},
     {"Blend_lighten", "cairo", 0.15},      {"Blend_hardlight", "cairo", 0.15},    {"Blend_normal", "cairo", 0},
     {"Blend_add", "cairo", 0},             {"DrawImageRotated", "cairo", 0.3},    {"DrawImageRotatedMip", "cairo", 0.3},
@@ -263,8 +317,11 @@ void registerAll() {
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3); };
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/ours", BoxBlur60x2_ours));
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/opencv", BoxBlur60x2_opencv));
+    auto paired = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200); };
+    paired(benchmark::RegisterBenchmark("BoxBlur60x2/memcpy", BoxBlur60x2_memcpy));
     ms(benchmark::RegisterBenchmark("ColorMatrix/ours", ColorMatrix_ours));
     ms(benchmark::RegisterBenchmark("ColorMatrix/opencv", ColorMatrix_opencv));
+    paired(benchmark::RegisterBenchmark("ColorMatrix/memcpy", ColorMatrix_memcpy));
     const std::pair<BlendMode, cairo_operator_t> modes[] = {
         {BlendMode::Multiply, CAIRO_OPERATOR_MULTIPLY}, {BlendMode::Screen, CAIRO_OPERATOR_SCREEN},
         {BlendMode::Overlay, CAIRO_OPERATOR_OVERLAY},   {BlendMode::Darken, CAIRO_OPERATOR_DARKEN},

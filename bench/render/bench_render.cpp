@@ -1,4 +1,4 @@
-// The renderer against its peers, in one binary and one run, single thread: thumbnails of a
+// The renderer against its peers, in one binary and one run, every side on one thread: thumbnails of a
 // 12 MP photo (cairo GOOD), a rotated draw (cairo BILINEAR), the saved pencil-sketch stack
 // (cairo + OpenCV doing the same steps) and a scrolled strip of filtered thumbnails (the
 // same frame drawn without the layer cache). Prints ours, the peer and the ratio at the end.
@@ -43,11 +43,11 @@ std::vector<unsigned char> readFile(const std::string& path) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A 12 MP photo: the 6 MP fixture photo scaled up with cairo's GOOD filter, plus fine grain
+// A photo (12 MP unless told): the 6 MP fixture photo scaled with cairo's GOOD filter, plus fine grain
 // like a camera sensor's, so that detail finer than a thumbnail's pixels is really there.
 // Without the fixture, a synthetic picture of edges and fine texture.
-std::shared_ptr<const PixelBuffer> makePhoto() {
-    auto photo = PixelBuffer::create(kPhotoW, kPhotoH);
+std::shared_ptr<const PixelBuffer> makePhoto(int width = kPhotoW, int height = kPhotoH) {
+    auto photo = PixelBuffer::create(width, height);
     std::string path = testing::fixture("photos/after-the-rain.jpg");
     std::vector<unsigned char> jpeg = readFile(path);
     bool decoded = false;
@@ -61,7 +61,7 @@ std::shared_ptr<const PixelBuffer> makePhoto() {
                 cairo_surface_t* s = wrap(*src);
                 cairo_surface_t* d = wrap(*photo);
                 cairo_t* cr = cairo_create(d);
-                cairo_scale(cr, double(kPhotoW) / w, double(kPhotoH) / h);
+                cairo_scale(cr, double(width) / w, double(height) / h);
                 cairo_set_source_surface(cr, s, 0, 0);
                 cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
                 cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
@@ -77,17 +77,17 @@ std::shared_ptr<const PixelBuffer> makePhoto() {
     }
     if (!decoded) {
         std::fprintf(stderr, "note: %s not readable, using a synthetic photo\n", path.c_str());
-        for (int y = 0; y < kPhotoH; ++y)
-            for (int x = 0; x < kPhotoW; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 uint32_t r = (x / 97 + y / 61) % 2 ? 200 : 60, g = 128 + int(100 * std::sin(x * 0.01 + y * 0.013));
                 photo->row(y)[x] = argb(255, r, g, (x * y) % 251);
             }
     }
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> grain(-14, 14);
-    for (int y = 0; y < kPhotoH; ++y) {
+    for (int y = 0; y < height; ++y) {
         uint32_t* row = photo->row(y);
-        for (int x = 0; x < kPhotoW; ++x) {
+        for (int x = 0; x < width; ++x) {
             int n = grain(rng);
             auto ch = [n](uint32_t v) { return uint32_t(std::clamp(int(v) + n, 0, 255)); };
             uint32_t p = row[x];
@@ -142,16 +142,90 @@ struct ThumbScene {
     }
 };
 
+// A warm figure measures the draw of the kernel it names: no layer of the renderer is kept
+// between iterations, and the stats show every iteration drew the photo afresh.
+bool drewAfreshEachTime(benchmark::State& state, const Renderer& r, uint64_t bitmapsPerIteration = 1) {
+    const RenderStats& st = r.stats();
+    if (st.layersReused != 0 || st.bitmapsDrawn != bitmapsPerIteration * uint64_t(state.iterations())) {
+        state.SkipWithError("the renderer reused a finished layer instead of drawing");
+        return false;
+    }
+    return true;
+}
+
 void BM_Thumbnail_Ours(benchmark::State& state) {
     ThumbScene scene;
     Renderer r;
+    r.setLayerCaching(false);
     auto out = PixelBuffer::create(kThumbW, kThumbH);
     for (auto _ : state) {
         drawThumbnailOurs(r, scene.root, *out);
         benchmark::DoNotOptimize(out->data());
     }
+    if (!drewAfreshEachTime(state, r)) return;
     static double quality = [&] { return psnr(*out, *areaAverage(*photo(), kThumbW, kThumbH)); }();
     state.counters["psnr_dB"] = quality;
+}
+
+// ---- cold: a photo just loaded, its pyramid built inside the timing, at 12, 48 and 100 MP
+
+struct SizedPhoto {
+    std::shared_ptr<const PixelBuffer> pixels;
+    std::shared_ptr<PixelBuffer> reference;  // the area average at the thumbnail's size
+};
+
+// 4:3 photos of about `mp` megapixels, made once per size.
+const SizedPhoto& photoOf(int mp) {
+    static std::map<int, SizedPhoto> made;
+    auto it = made.find(mp);
+    if (it != made.end()) return it->second;
+    SizedPhoto p;
+    if (mp == 12) {
+        p.pixels = photo();
+    } else {
+        int h = int(std::lround(std::sqrt(mp * 1e6 * 3 / 4))), w = h * 4 / 3;
+        p.pixels = makePhoto(w, h);
+    }
+    p.reference = areaAverage(*p.pixels, kThumbW, kThumbH);
+    return made.emplace(mp, std::move(p)).first->second;
+}
+
+PixelBufferPtr freshCopy(const PixelBuffer& src) {
+    auto out = PixelBuffer::create(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
+    return out;
+}
+
+void BM_ThumbnailCold_Ours(benchmark::State& state) {
+    const SizedPhoto& p = photoOf(int(state.range(0)));
+    Renderer r;
+    r.setLayerCaching(false);
+    auto out = PixelBuffer::create(kThumbW, kThumbH);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node root;
+        auto* n = root.add(std::make_unique<BitmapNode>(freshCopy(*p.pixels)));
+        n->setScale(double(kThumbW) / p.pixels->width(), double(kThumbH) / p.pixels->height());
+        state.ResumeTiming();
+        drawThumbnailOurs(r, root, *out);
+        benchmark::DoNotOptimize(out->data());
+        state.PauseTiming();
+        root.removeAllChildren();  // the copy and its pyramid go outside the timing
+        state.ResumeTiming();
+    }
+    if (!drewAfreshEachTime(state, r)) return;
+    state.counters["psnr_dB"] = psnr(*out, *p.reference);
+}
+
+void BM_ThumbnailAt_CairoGood(benchmark::State& state) {
+    const SizedPhoto& p = photoOf(int(state.range(0)));
+    auto out = PixelBuffer::create(kThumbW, kThumbH);
+    const Affine m = Affine::scale(double(kThumbW) / p.pixels->width(), double(kThumbH) / p.pixels->height());
+    for (auto _ : state) {
+        drawCairo(*p.pixels, *out, m, CAIRO_FILTER_GOOD);
+        benchmark::DoNotOptimize(out->data());
+    }
+    state.counters["psnr_dB"] = psnr(*out, *p.reference);
 }
 
 void BM_Thumbnail_CairoGood(benchmark::State& state) {
@@ -181,19 +255,114 @@ Affine rotatedPlacement() {
            Affine::translate(-kPhotoW / 2.0, -kPhotoH / 2.0);
 }
 
-void BM_Rotated_Ours(benchmark::State& state) {
+// What an ideal resampler gives: each target pixel the average of the photo over the pixel's
+// preimage (a turned square), from 8 x 8 bilinear samples across it. Pixels whose preimage
+// reaches past the photo's edge are left out (both sides antialias the edge their own way).
+struct RotatedReference {
+    std::shared_ptr<PixelBuffer> pixels = PixelBuffer::filled(1024, 1024, 0);
+    std::vector<uint8_t> inside = std::vector<uint8_t>(1024 * 1024, 0);
+};
+
+const RotatedReference& rotatedReference() {
+    static const RotatedReference ref = [] {
+        RotatedReference out;
+        const PixelBuffer& src = *photo();
+        const Affine inv = rotatedPlacement().inverted();
+        auto sample = [&](double u, double v, double acc[4]) {
+            double fx = u - 0.5, fy = v - 0.5;
+            int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+            double tx = fx - x0, ty = fy - y0;
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) {
+                    int x = std::clamp(x0 + i, 0, src.width() - 1), y = std::clamp(y0 + j, 0, src.height() - 1);
+                    double w = (i ? tx : 1 - tx) * (j ? ty : 1 - ty);
+                    uint32_t p = src.pixel(x, y);
+                    for (int c = 0; c < 4; ++c) acc[c] += w * double((p >> (8 * c)) & 255);
+                }
+        };
+        constexpr int kSub = 8;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                bool in = true;
+                for (double cx : {0.0, 1.0})
+                    for (double cy : {0.0, 1.0}) {
+                        Point q = inv.apply({x + cx, y + cy});
+                        in = in && q.x > 2 && q.y > 2 && q.x < src.width() - 2 && q.y < src.height() - 2;
+                    }
+                if (!in) continue;
+                double acc[4] = {0, 0, 0, 0};
+                for (int j = 0; j < kSub; ++j)
+                    for (int i = 0; i < kSub; ++i) {
+                        Point q = inv.apply({x + (i + 0.5) / kSub, y + (j + 0.5) / kSub});
+                        sample(q.x, q.y, acc);
+                    }
+                uint32_t v = 0;
+                for (int c = 0; c < 4; ++c) v |= uint32_t(std::lround(acc[c] / (kSub * kSub))) << (8 * c);
+                out.pixels->row(y)[x] = v;
+                out.inside[size_t(y) * 1024 + size_t(x)] = 1;
+            }
+        return out;
+    }();
+    return ref;
+}
+
+double rotatedPsnr(const PixelBuffer& out) {
+    const RotatedReference& ref = rotatedReference();
+    double se = 0;
+    long n = 0;
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            if (!ref.inside[size_t(y) * 1024 + size_t(x)]) continue;
+            for (int s = 0; s < 24; s += 8) {
+                double d = double((out.pixel(x, y) >> s) & 255) - double((ref.pixels->pixel(x, y) >> s) & 255);
+                se += d * d;
+            }
+            n += 3;
+        }
+    double mse = se / double(std::max(n, 1L));
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct RotatedScene {
     Node root;
-    auto* holder = root.add(std::make_unique<Node>());
-    holder->setPosition(512, 512);
-    holder->setRotation(30);
-    holder->setScale(0.3);
-    holder->add(std::make_unique<BitmapNode>(photo()))->setPosition(-kPhotoW / 2.0, -kPhotoH / 2.0);
+    explicit RotatedScene(std::shared_ptr<const PixelBuffer> px) {
+        auto* holder = root.add(std::make_unique<Node>());
+        holder->setPosition(512, 512);
+        holder->setRotation(30);
+        holder->setScale(0.3);
+        holder->add(std::make_unique<BitmapNode>(std::move(px)))->setPosition(-kPhotoW / 2.0, -kPhotoH / 2.0);
+    }
+};
+
+void BM_Rotated_Ours(benchmark::State& state) {
+    RotatedScene scene(photo());
     Renderer r;
+    r.setLayerCaching(false);
     auto out = PixelBuffer::create(1024, 1024);
     for (auto _ : state) {
-        r.drawFrame(root, viewOf(*out), {}, 0xff000000);
+        r.drawFrame(scene.root, viewOf(*out), {}, 0xff000000);
         benchmark::DoNotOptimize(out->data());
     }
+    if (!drewAfreshEachTime(state, r)) return;
+    state.counters["psnr_dB"] = rotatedPsnr(*out);
+}
+
+void BM_RotatedCold_Ours(benchmark::State& state) {
+    Renderer r;
+    r.setLayerCaching(false);
+    auto out = PixelBuffer::create(1024, 1024);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<RotatedScene>(freshCopy(*photo()));
+        state.ResumeTiming();
+        r.drawFrame(scene->root, viewOf(*out), {}, 0xff000000);
+        benchmark::DoNotOptimize(out->data());
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    if (!drewAfreshEachTime(state, r)) return;
+    state.counters["psnr_dB"] = rotatedPsnr(*out);
 }
 
 void BM_Rotated_CairoBilinear(benchmark::State& state) {
@@ -202,6 +371,7 @@ void BM_Rotated_CairoBilinear(benchmark::State& state) {
         drawCairo(*photo(), *out, rotatedPlacement(), CAIRO_FILTER_BILINEAR);
         benchmark::DoNotOptimize(out->data());
     }
+    state.counters["psnr_dB"] = rotatedPsnr(*out);
 }
 
 // ---- the pencil-sketch stack as saved, 1024x1024
@@ -379,7 +549,12 @@ void BM_StripMovedFrame_NoLayerCache(benchmark::State& state) { stripMoved<false
 BENCHMARK(BM_Thumbnail_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_CairoGood)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_CairoBilinear)->Unit(benchmark::kMillisecond);
+// 22 and 90 MP put the chosen mip level just under two of its pixels per thumbnail pixel, where
+// sampling it aliases the most.
+BENCHMARK(BM_ThumbnailCold_Ours)->ArgName("mp")->Arg(12)->Arg(22)->Arg(48)->Arg(90)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailAt_CairoGood)->ArgName("mp")->Arg(12)->Arg(48)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotated_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotatedCold_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotated_CairoBilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PencilSketch_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PencilSketch_CairoOpenCV)->Unit(benchmark::kMillisecond);
@@ -444,6 +619,7 @@ void summary(const Collector& c) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     tinta::photo();
+    cv::setNumThreads(1);  // the peers run on one thread, as ours do
     std::printf("kernels: %s\n", std::string(tinta::kernels::isaName(tinta::kernels::activeIsa())).c_str());
     tinta::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

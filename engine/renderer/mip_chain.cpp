@@ -1,11 +1,43 @@
 #include "engine/renderer/mip_chain.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/renderer/kernels.h"
 
 namespace tinta {
 
 namespace {
 ConstSurfaceView viewOf(const PixelBuffer& b) { return {b.data(), b.width(), b.height(), b.stride()}; }
+
+// The large levels of a big photo are written once, straight after they are made: on huge
+// pages their first touch costs a fraction of faulting them in 4 KB at a time.
+void preferHugePages(const PixelBuffer& b) {
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    if (b.byteSize() < 4 * huge) return;
+    auto start = reinterpret_cast<uintptr_t>(b.data());
+    uintptr_t begin = (start + huge - 1) & ~(huge - 1), end = (start + b.byteSize()) & ~(huge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+SurfaceView rowsOf(PixelBuffer& b, int from, int to) {
+    return {b.row(from), b.width(), to - from, b.stride()};
+}
+
+// Two levels in one pass: each pair of rows of the first is halved again while it is still
+// near the core, instead of the whole first level being read back from memory. Bands start
+// on even rows of both, so the odd last row of a level is handled as in a level made alone.
+void halveTwice(ConstSurfaceView src, PixelBuffer& first, PixelBuffer& second) {
+    for (int y2 = 0; y2 < second.height(); ++y2) {
+        int y1 = 2 * y2, y1End = std::min(y1 + 2, first.height());
+        int y0 = 2 * y1, y0End = std::min(y0 + 4, src.height);
+        ConstSurfaceView band{src.row(y0), src.width, y0End - y0, src.stride};
+        kernels::downsample2x(band, rowsOf(first, y1, y1End));
+        kernels::downsample2x(rowsOf(first, y1, y1End), rowsOf(second, y2, y2 + 1));
+    }
+}
+
 }  // namespace
 
 MipChain& MipChain::of(const PixelBuffer& buffer) {
@@ -30,9 +62,20 @@ ConstSurfaceView MipChain::level(int k) {
         const PixelBuffer& prev = levels_.empty() ? base_ : *levels_.back();
         auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
         if (!next) break;
-        SurfaceView dst{next->data(), next->width(), next->height(), next->stride()};
-        kernels::downsample2x(viewOf(prev), dst);
+        preferHugePages(*next);
+        std::shared_ptr<PixelBuffer> after;
+        if (int(levels_.size()) + 2 <= k) {
+            after = PixelBuffer::create((next->width() + 1) / 2, (next->height() + 1) / 2);
+            if (after) preferHugePages(*after);
+        }
+        if (after) {
+            halveTwice(viewOf(prev), *next, *after);
+        } else {
+            SurfaceView dst{next->data(), next->width(), next->height(), next->stride()};
+            kernels::downsample2x(viewOf(prev), dst);
+        }
         levels_.push_back(std::move(next));
+        if (after) levels_.push_back(std::move(after));
     }
     if (levels_.empty()) return viewOf(base_);
     return viewOf(*levels_[size_t(std::min<int>(k, int(levels_.size()))) - 1]);

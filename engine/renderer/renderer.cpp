@@ -9,6 +9,7 @@
 #include "engine/art.h"
 #include "engine/bitmap_node.h"
 #include "engine/picture_node.h"
+#include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
 #include "engine/renderer/mip_chain.h"
 #include "engine/renderer/raster_cache.h"
@@ -18,8 +19,6 @@
 #include "engine/text_field.h"
 
 namespace tinta {
-
-using kernels::PixelRect;
 
 namespace {
 
@@ -33,25 +32,9 @@ constexpr int64_t kMaxRasterPixels = int64_t(4096) * 4096;
 // Device coordinates are clamped to this before they become pixel indices.
 constexpr double kHuge = double(1 << 28);
 
-bool isEmpty(const PixelRect& r) { return r.x1 <= r.x0 || r.y1 <= r.y0; }
-int64_t area(const PixelRect& r) { return isEmpty(r) ? 0 : int64_t(r.x1 - r.x0) * (r.y1 - r.y0); }
-PixelRect intersect(const PixelRect& a, const PixelRect& b) {
-    PixelRect r{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-    if (isEmpty(r)) return {};
-    return r;
-}
-PixelRect grow(const PixelRect& r, int dx, int dy) { return {r.x0 - dx, r.y0 - dy, r.x1 + dx, r.y1 + dy}; }
-PixelRect shifted(const PixelRect& r, int dx, int dy) { return {r.x0 + dx, r.y0 + dy, r.x1 + dx, r.y1 + dy}; }
-bool containsRect(const PixelRect& outer, const PixelRect& inner) {
-    return isEmpty(inner) ||
-           (inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
-}
+using namespace pixel_rect;
+
 double clampCoord(double v) { return std::clamp(v, -kHuge, kHuge); }
-PixelRect roundOut(const Rect& r) {
-    if (r.empty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return {};
-    return {int(std::floor(clampCoord(r.x))), int(std::floor(clampCoord(r.y))), int(std::ceil(clampCoord(r.right()))),
-            int(std::ceil(clampCoord(r.bottom())))};
-}
 PixelRect wholeOf(const SurfaceView& s) { return {0, 0, s.width, s.height}; }
 
 SurfaceView sub(const SurfaceView& s, const PixelRect& r) {
@@ -64,29 +47,13 @@ uint32_t premultiply(uint32_t c) {
     return argb(a, mul(redOf(c)), mul(greenOf(c)), mul(blueOf(c)));
 }
 
-bool needsLayer(const Node& n) {
-    return !n.filters().empty() || n.blendMode() != BlendMode::Normal || n.alpha() != 1.0 || n.mask() != nullptr;
-}
-
-// How far the node's own blurs spread its content, in device pixels per axis.
-void blurReach(const Node& n, int& rx, int& ry) {
-    rx = ry = 0;
-    for (const Filter& f : n.filters())
-        if (auto* b = std::get_if<BlurFilter>(&f)) {
-            rx += kernels::blurReach(b->blurX, b->quality);
-            ry += kernels::blurReach(b->blurY, b->quality);
-        }
-}
-
-// Maps the mask's coordinates into the masked node's (they may sit anywhere in one tree).
-Affine maskToNode(const Node& n, const Node& mask) { return n.transformTo(nullptr).inverted() * mask.transformTo(nullptr); }
-
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
 // Wide blurs leave no detail that a smaller layer could not hold: a layer whose every blur is
-// at least 16 pixels wide on both axes is drawn and filtered at 1/2, 1/4 or 1/8 of the size
-// (keeping at least 8 pixels of blur width) and enlarged afterwards.
+// at least 12 pixels wide on both axes is drawn and filtered at 1/2 of the size (keeping at
+// least 6 pixels of blur width), or at 1/4 or 1/8 where 8 pixels remain, and enlarged
+// afterwards. (The magazine looks' 12-pixel blurs over a pinched photo fit a frame this way.)
 int reducedScale(const FilterList& filters) {
     double narrowest = 0;
     bool any = false;
@@ -97,7 +64,7 @@ int reducedScale(const FilterList& filters) {
             narrowest = any ? std::min(narrowest, w) : w;
             any = true;
         }
-    if (!any || narrowest < 16) return 1;
+    if (!any || narrowest < 12) return 1;
     int f = 2;
     while (f < 8 && narrowest / (f * 2) >= 8) f *= 2;
     return f;
@@ -153,6 +120,10 @@ struct Renderer::Impl {
 
     struct Ctx {
         bool cacheLayers = true;
+        // The whole target (or layer) being drawn, of which the clip may be a part: what a layer
+        // finishes depends on it and never on the clip, so a part redrawn alone has the pixels
+        // it has in a full drawing.
+        PixelRect frame;
         // Inside a layer that is kept, a photo's pixels are kept with it already.
         bool keepBitmaps = true;
         // A drawing beside the screen's (layer caching off) keeps its rasters here while it
@@ -163,11 +134,42 @@ struct Renderer::Impl {
     // A large bitmap shown much smaller (a photo fitted to its box) is sampled from its mip
     // chain on every draw; on screen it is kept as a finished layer, like a filtered node, so
     // a frame in which only something else moved (a strip being flicked) just copies it.
-    static bool keepAsLayer(const Node& n, const Affine& device, const Ctx& ctx) {
+    // One that is being pinched or turned is drawn straight from its mip chain instead, until
+    // it holds still: a layer of it would be drawn afresh every frame and copied once more.
+    bool keepAsLayer(const Node& n, const Affine& device, const Ctx& ctx) {
         if (!ctx.cacheLayers || !ctx.keepBitmaps || n.kind() != Node::Kind::Bitmap) return false;
         const auto& px = static_cast<const BitmapNode&>(n).pixels();
         if (!px || int64_t(px->width()) * px->height() < kKeptBitmapPixels) return false;
-        return std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)) <= 0.5;
+        if (!(std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d)) <= 0.5)) return false;
+        if (turnedSinceLastFrame(n, device)) {
+            markMoving(n, device);
+            return false;
+        }
+        return true;
+    }
+
+    // Whether a node's kept layer (or the mark of its last frame) was drawn with another scale
+    // or rotation: it is being pinched or turned, and will be again next frame.
+    bool turnedSinceLastFrame(const Node& n, const Affine& device) const {
+        auto* c = dynamic_cast<LayerCache*>(n.renderCache.get());
+        return c && c->owner == this && !sameLinear(c->device, device);
+    }
+
+    // Keeps only the transform of this frame, so the next one can tell whether it still moves;
+    // the layer's pixels go back to the pool.
+    void markMoving(const Node& n, const Affine& device) {
+        auto* c = dynamic_cast<LayerCache*>(n.renderCache.get());
+        if (!c || c->owner != this) {
+            auto fresh = std::make_unique<LayerCache>();
+            fresh->owner = this;
+            c = fresh.get();
+            n.renderCache = std::move(fresh);
+        }
+        pool.release(std::move(c->block));
+        c->version = ~uint64_t(0);  // never the node's: the mark holds no pixels to reuse
+        c->image = {};
+        c->whole = c->valid = {};
+        c->device = device;
     }
 
     void drawNode(const Node& n, SurfaceView t, PixelRect clip, const Affine& parent, const Ctx& ctx) {
@@ -178,32 +180,41 @@ struct Renderer::Impl {
     // `device` already includes the node's own transform.
     void drawNodeAt(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         if (!(n.alpha() > 0) || isEmpty(clip)) return;
-        if (needsLayer(n) || keepAsLayer(n, device, ctx))
+        PixelRect cut;
+        if (masksLikeAClip(n, device, cut)) {
+            if (keepAsLayer(n, device, ctx))
+                drawLayered(n, t, intersect(clip, cut), device, ctx, /*masked=*/false);
+            else
+                drawContent(n, t, intersect(clip, cut), device, ctx);
+        } else if (needsLayer(n) || keepAsLayer(n, device, ctx)) {
             drawLayered(n, t, clip, device, ctx);
-        else
+        } else {
             drawContent(n, t, clip, device, ctx);
-    }
-
-    // ---- bounds
-
-    // Own content and visible children, without the node's own filters and mask.
-    Rect contentDeviceBounds(const Node& n, const Affine& device) const {
-        Rect r = device.mapRect(n.ownBounds());
-        for (const auto& c : n.children()) {
-            if (!c->visible() || c->isMask()) continue;
-            r = r.united(deviceBounds(*c, device * c->localTransform()));
         }
-        return r;
     }
 
-    Rect deviceBounds(const Node& n, const Affine& device) const {
-        Rect r = contentDeviceBounds(n, device);
-        if (r.empty()) return r;
-        int rx, ry;
-        blurReach(n, rx, ry);
-        if (rx || ry) r = {r.x - rx, r.y - ry, r.w + 2 * rx, r.h + 2 * ry};
-        if (const Node* m = n.mask()) r = r.intersected(deviceBounds(*m, device * maskToNode(n, *m)));
-        return r;
+    // A mask that is an opaque, square-cornered rectangle on whole device pixels (a strip's
+    // viewport) keeps or drops whole pixels: it is a clip, and the node needs no layer for it
+    // (when nothing else asks for one).
+    static bool masksLikeAClip(const Node& n, const Affine& device, PixelRect& cut) {
+        const Node* m = n.mask();
+        if (!m || !n.filters().empty() || n.blendMode() != BlendMode::Normal || n.alpha() != 1.0) return false;
+        if (m->kind() != Node::Kind::Shape || m->numChildren() || !m->filters().empty() || m->mask() ||
+            m->alpha() != 1.0 || m->blendMode() != BlendMode::Normal)
+            return false;
+        const auto& shape = static_cast<const ShapeNode&>(*m);
+        const ShapeStyle& st = shape.style();
+        if (alphaOf(st.fill) != 255 || (st.gradient && alphaOf(st.fillBottom) != 255) || st.radius != 0 ||
+            (alphaOf(st.stroke) != 0 && st.strokeWidth > 0))
+            return false;
+        const Affine md = device * maskToNode(n, *m);
+        if (md.b != 0 || md.c != 0 || !(md.a > 0) || !(md.d > 0)) return false;
+        const Rect r = md.mapRect(shape.ownBounds());
+        if (r.empty() || r.x != std::floor(r.x) || r.y != std::floor(r.y) || r.right() != std::floor(r.right()) ||
+            r.bottom() != std::floor(r.bottom()))
+            return false;
+        cut = roundOut(r);
+        return !isEmpty(cut);
     }
 
     // ---- content
@@ -354,12 +365,13 @@ struct Renderer::Impl {
 
     // ---- layers
 
-    // Finishes the layer's part `area` of the target band by band: `make` fills each band
-    // (given with the target rectangle it covers), then alpha and blend mode apply as for a
-    // whole layer.
+    // Finishes the layer's part `visible` of the target band by band: `make` fills each band of
+    // `area` (given with the target rectangle it covers), then alpha and blend mode apply as for
+    // a whole layer. The bands start at the left of the layer's part in the frame, whatever the
+    // clip, so that the samples of a part drawn alone fall as in a full drawing.
     template <class Make>
-    void drawBanded(const Node& n, SurfaceView t, const PixelRect& area, double bakedAlpha, double opacity,
-                    Make&& make) {
+    void drawBanded(const Node& n, SurfaceView t, const PixelRect& area, const PixelRect& visible, double bakedAlpha,
+                    double opacity, Make&& make) {
         PooledSurface band(pool, area.x1 - area.x0, std::min(kBandRows, area.y1 - area.y0));
         if (!band.view().pixels) return;
         for (int y = area.y0; y < area.y1; y += kBandRows) {
@@ -367,16 +379,26 @@ struct Renderer::Impl {
             SurfaceView bv = band.view();
             bv.height = at.y1 - at.y0;
             make(bv, at);
-            if (bakedAlpha != 1.0) kernels::multiplyAlpha(bv, bakedAlpha);
-            kernels::composite(sub(t, at), bv, n.blendMode(), opacity);
+            PixelRect out = intersect(at, visible);
+            if (isEmpty(out)) continue;
+            SurfaceView part = sub(bv, shifted(out, -at.x0, -at.y0));
+            if (bakedAlpha != 1.0) kernels::multiplyAlpha(part, bakedAlpha);
+            kernels::composite(sub(t, out), part, n.blendMode(), opacity);
         }
         ++stats.layersRendered;
     }
 
-    void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
+    // The context for drawing into a layer surface, which is then the whole frame.
+    static Ctx within(Ctx c, const SurfaceView& s) {
+        c.frame = wholeOf(s);
+        return c;
+    }
+
+    void drawLayered(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx,
+                     bool masked = true) {
         int rx, ry;
         blurReach(n, rx, ry);
-        const Node* mask = n.mask();
+        const Node* mask = masked ? n.mask() : nullptr;
         Affine maskRel = mask ? maskToNode(n, *mask) : Affine{};
         PixelRect content = roundOut(contentDeviceBounds(n, device));
         if (isEmpty(content)) return;
@@ -398,7 +420,7 @@ struct Renderer::Impl {
             int dy = int(std::lround(clampCoord(device.ty - cache->device.ty)));
             PixelRect valid = shifted(cache->valid, dx, dy);
             PixelRect need = intersect(shifted(cache->whole, dx, dy), clip);
-            if (containsRect(valid, need)) {
+            if (contains(valid, need)) {
                 if (!isEmpty(need))
                     kernels::composite(sub(t, need), sub(cache->image, shifted(need, -valid.x0, -valid.y0)),
                                        n.blendMode(), opacity);
@@ -406,29 +428,40 @@ struct Renderer::Impl {
                 return;
             }
         }
+        // Pinched or turned since its last frame: drawn only where the target shows it, and
+        // not kept, since the next frame will draw it afresh again.
+        const bool moving = ctx.cacheLayers && turnedSinceLastFrame(n, device);
         if (cache && cache->owner == this) {
             pool.release(std::move(cache->block));
             n.renderCache.reset();
             cache = nullptr;
         }
+        Ctx here = ctx;
+        if (moving) {
+            here.cacheLayers = false;
+            markMoving(n, device);
+        }
 
         // The finished part: all of a small layer (so it can move without being drawn again),
         // else what the target shows. The work area adds what the blurs pull in from around it.
-        bool keepWhole = ctx.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(visible));
-        PixelRect finished = keepWhole ? whole : visible;
+        PixelRect shown = intersect(whole, ctx.frame);
+        if (isEmpty(shown)) return;
+        bool keepWhole = here.cacheLayers && (area(whole) <= kWholeLayerPixels || area(whole) <= 2 * area(shown));
+        PixelRect finished = keepWhole ? whole : shown;
         PixelRect work = intersect(grow(finished, rx, ry), grow(content, rx, ry));
         // A layer drawn once and not kept goes through in bands of rows that stay in the cache,
         // each finished and composited before the next, rather than as one surface the size of
         // the target: enlarged from its reduced size band by band, or, when every step after
         // the drawing works pixel by pixel, drawn band by band as well.
-        const bool banded = !ctx.cacheLayers && !mask;
+        const bool banded = !here.cacheLayers && !mask;
         std::optional<PooledSurface> layer;
         SurfaceView fv;
         const int f = reducedScale(n.filters());
         if (banded && rx == 0 && ry == 0 && f == 1 && !hasNestedLayers(n)) {
-            drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
+            const PixelRect bands{shown.x0, visible.y0, visible.x1, visible.y1};
+            drawBanded(n, t, bands, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                 kernels::fill(band, 0);
-                drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, inner);
+                drawContent(n, band, wholeOf(band), Affine::translate(-at.x0, -at.y0) * device, within(inner, band));
                 for (const Filter& filter : n.filters()) applyFilter(band, filter);
             });
             return;
@@ -441,10 +474,10 @@ struct Renderer::Impl {
             if (!lv.pixels) return;
             kernels::fill(lv, 0);
             Affine toLow = Affine::translate(-lw.x0, -lw.y0) * Affine::scale(1.0 / f, 1.0 / f) * device;
-            drawContent(n, lv, wholeOf(lv), toLow, inner);
+            drawContent(n, lv, wholeOf(lv), toLow, within(inner, lv));
             for (const Filter& filter : n.filters()) applyFilter(lv, filter, f);
             if (banded) {
-                drawBanded(n, t, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
+                drawBanded(n, t, visible, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {
                     kernels::upsample(lv, band, f, at.x0 - lw.x0 * f, at.y0 - lw.y0 * f);
                 });
                 return;
@@ -459,7 +492,7 @@ struct Renderer::Impl {
             if (!lv.pixels) return;
             kernels::fill(lv, 0);
             Affine toLayer = Affine::translate(-work.x0, -work.y0) * device;
-            drawContent(n, lv, wholeOf(lv), toLayer, inner);
+            drawContent(n, lv, wholeOf(lv), toLayer, within(inner, lv));
 
             // Each filter runs on what later steps still read: after the last blur only the
             // finished part, before each blur that grown by the blur's reach.
@@ -483,7 +516,7 @@ struct Renderer::Impl {
             if (ms.view().pixels) {
                 kernels::fill(ms.view(), 0);
                 Affine toMask = Affine::translate(-finished.x0, -finished.y0) * device * maskRel;
-                drawNodeAt(*mask, ms.view(), wholeOf(ms.view()), toMask, inner);
+                drawNodeAt(*mask, ms.view(), wholeOf(ms.view()), toMask, within(inner, ms.view()));
                 kernels::applyMask(fv, ms.view());
             }
         }
@@ -491,7 +524,7 @@ struct Renderer::Impl {
                            opacity);
         ++stats.layersRendered;
 
-        if (ctx.cacheLayers) {
+        if (here.cacheLayers) {
             auto keep = std::make_unique<LayerCache>();
             keep->owner = this;
             keep->version = n.subtreeVersion();
@@ -516,18 +549,32 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::draw(const Node& node, SurfaceView target, const Affine& device) {
+    draw(node, target, device, wholeOf(target));
+}
+
+void Renderer::draw(const Node& node, SurfaceView target, const Affine& device, const PixelRect& clip) {
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
+    PixelRect c = intersect(clip, wholeOf(target));
+    if (isEmpty(c)) return;
     Impl::Ctx ctx;
     ctx.cacheLayers = impl_->layerCaching;
+    ctx.frame = wholeOf(target);
     std::vector<std::shared_ptr<const HeldRaster>> oneOff;
     if (!ctx.cacheLayers) ctx.oneOff = &oneOff;
-    impl_->drawNode(node, target, wholeOf(target), device, ctx);
+    impl_->drawNode(node, target, c, device, ctx);
 }
 
 void Renderer::drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour) {
+    drawFrame(root, target, device, clearColour, wholeOf(target));
+}
+
+void Renderer::drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour,
+                         const PixelRect& clip) {
     if (!target.pixels || target.width <= 0 || target.height <= 0) return;
-    kernels::fill(target, premultiply(clearColour));
-    draw(root, target, device);
+    PixelRect c = intersect(clip, wholeOf(target));
+    if (isEmpty(c)) return;
+    kernels::fill(sub(target, c), premultiply(clearColour));
+    draw(root, target, device, c);
 }
 
 std::shared_ptr<PixelBuffer> Renderer::renderToBitmap(const Node& node, int width, int height) {
@@ -537,6 +584,7 @@ std::shared_ptr<PixelBuffer> Renderer::renderToBitmap(const Node& node, int widt
     // A saved image is drawn at its own scale, in full: no layer is taken from the screen's cache.
     Impl::Ctx ctx;
     ctx.cacheLayers = false;
+    ctx.frame = wholeOf(v);
     std::vector<std::shared_ptr<const HeldRaster>> oneOff;
     ctx.oneOff = &oneOff;
     impl_->drawNodeAt(node, v, wholeOf(v), Affine{}, ctx);

@@ -6,6 +6,7 @@
 #include "engine/geometry.h"
 #include "engine/node.h"
 #include "engine/pixel_buffer.h"
+#include "engine/renderer/kernels.h"
 #include "engine/renderer/surface.h"
 
 namespace tinta {
@@ -30,8 +31,14 @@ public:
     // Draws `node` (with its own transform) composited onto `target`, where `device` maps
     // the node's parent's coordinates to target pixels. The target is not cleared.
     void draw(const Node& node, SurfaceView target, const Affine& device);
+    // The same, touching only the pixels inside `clip`, which get what a drawing of the whole
+    // target gives them (a frame redraws just what changed, see DamageTracker).
+    void draw(const Node& node, SurfaceView target, const Affine& device, const kernels::PixelRect& clip);
     // Fills the target with `clearColour` (unpremultiplied ARGB), then draws `root`.
     void drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour);
+    // The same inside `clip` only.
+    void drawFrame(const Node& root, SurfaceView target, const Affine& device, uint32_t clearColour,
+                   const kernels::PixelRect& clip);
     // The node's subtree in the node's own coordinates (its own position, scale and rotation
     // left out; its filters, alpha and everything inside applied) onto a new opaque-white
     // bitmap of w x h pixels, one unit per pixel, cut to it. Never reuses cached layers.

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "engine/renderer/mip_chain.h"
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
+#include "platform/desktop/codecs/photo_metadata.h"
 #include "platform/desktop/gallery_folder.h"
 #include "platform/desktop/request.h"
 
@@ -48,17 +50,19 @@ device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResu
     return std::make_unique<RequestHandle>(state, [picker, key = state.get()] { picker->closeIfFor(key); });
 }
 
-device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) {
+device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
+                                      std::optional<device::PhotoInfo> source) {
     auto state = std::make_shared<RequestState>();
     fs::path target = saveFolder();
-    std::string base = saveBaseName(now_());
+    const std::time_t when = now_();
+    std::string base = saveBaseName(when);
     overlay_.beginBusy();
     pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), image = std::move(image), target,
-                  base]() mutable {
+                  base, meta = codecs::SaveMetadata{when, 0, 0, std::move(source)}]() mutable {
         device::AddResult result;
         if (!image) {
             result.error = "No image to save into " + target.string();
-        } else if (auto jpeg = codecs::encodeJpeg(*image, 95); !jpeg) {
+        } else if (auto jpeg = codecs::encodeSavedJpeg(*image, std::move(meta)); !jpeg) {
             result.error = "Cannot encode the image for " + target.string() + ": " + jpeg.error().message;
         } else if (auto written = writeNewFile(target, base, jpeg.value()); !written) {
             result.error = written.error().message;
@@ -78,17 +82,25 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
 }
 
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
-                                     std::function<void(const device::DecodeResult&)> done) {
+                                     std::function<void(const device::DecodeResult&)> done,
+                                     std::optional<device::DecodeSize> atMost) {
     auto state = std::make_shared<RequestState>();
     overlay_.beginBusy();
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path]() mutable {
+    codecs::DecodeLimits limits;
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
-            auto decoded = codecs::decodeImageFile(path);
-            if (decoded)
-                result.image = decoded.value();
-            else
+            auto decoded = codecs::decodePhotoFile(path, limits);
+            if (decoded) {
+                result.image = std::move(decoded.value().image);
+                result.info = std::move(decoded.value().info);
+                // The smaller sizes every thumbnail and fitted photo sample are made here, so the
+                // first frame after the load does no pyramid work on the app thread.
+                if (result.image) MipChain::of(*result.image).buildAll();
+            } else {
                 result.error = codecs::oneLine(decoded.error().message);
+            }
         }
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });

@@ -14,8 +14,8 @@
 namespace tinta::desktop {
 
 // The gallery of a desktop: a folder of pictures. Picking opens the overlay's picker; adding
-// encodes a JPEG (quality 95, full-resolution colour) on a worker and writes it as a new file
-// under <folder>/Tinta/.
+// encodes a JPEG (quality 95, full-resolution colour) with its EXIF (the save's date, the source
+// photo's date taken and camera) on a worker and writes it as a new file under <folder>/Tinta/.
 class FolderGallery : public device::Gallery {
 public:
     using WallClock = std::function<std::time_t()>;
@@ -25,7 +25,8 @@ public:
     bool canPick() const override;
     bool canAdd() const override;
     device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) override;
+    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
+                           std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
@@ -38,13 +39,14 @@ private:
     WallClock now_;
 };
 
-// Decodes picked files on a worker with the codecs library.
+// Decodes picked files on a worker with the codecs library, reading their EXIF date taken and
+// camera too.
 class FileDecoder : public device::ImageDecoder {
 public:
     FileDecoder(DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool)
         : overlay_(overlay), queue_(queue), pool_(pool) {}
-    device::RequestPtr load(const device::GalleryItem& item,
-                            std::function<void(const device::DecodeResult&)> done) override;
+    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+                            std::optional<device::DecodeSize> atMost = std::nullopt) override;
 
 private:
     DeviceOverlay& overlay_;

@@ -20,6 +20,7 @@ public:
     ~DeviceOverlay();
 
     Stage& stage() { return stage_; }
+    const Stage& stage() const { return stage_; }
     Picker& picker() { return *picker_; }
 
     void showBanner();

@@ -30,6 +30,7 @@ public:
     static constexpr double kWheelEndMs = 200;
     static constexpr double kWheelZoomStep = 1.1;    // factor per wheel notch
     static constexpr double kWheelRotateStep = 15;   // degrees per wheel notch
+    static constexpr double kPadUnits = 1000;        // a touchpad's side, for its fingers' distances
 
     enum class WheelMode { None, Zoom, Rotate };
 
@@ -40,6 +41,12 @@ public:
     void fingerDown(int64_t id, Point p);
     void fingerMove(int64_t id, Point p);
     void fingerUp(int64_t id, Point p);
+    // Fingers on a touchpad (an indirect touch device), at the pad's normalised 0..1 position:
+    // they never press on the stage, since the pad moves the mouse pointer itself; two of them
+    // pinch and turn at the mouse pointer.
+    void padDown(int64_t id, Point normalised);
+    void padMove(int64_t id, Point normalised);
+    void padUp(int64_t id, Point normalised);
     // notches > 0: wheel away from the user (zoom in, turn clockwise). nowMs: any monotonic clock.
     void wheel(Point p, double notches, WheelMode mode, double nowMs);
     // Ends a wheel gesture after its pause.
@@ -55,8 +62,9 @@ private:
         Point p;
     };
     void emit(InputAction a) { out_.push_back(a); }
-    void twoFingerUpdate(Point a0, Point b0, Point a1, Point b1);
-    void endPinch();
+    // A pair's move, with the gesture's centre; `pinching` says whether its Begin was sent.
+    void twoFingerUpdate(Point a0, Point b0, Point a1, Point b1, Point centre, bool& pinching);
+    void endPinch(Point centre, bool& pinching);
     void endWheel();
     Finger* finger(int64_t id);
 
@@ -65,6 +73,9 @@ private:
     std::optional<int64_t> pointerId_;  // the finger that is the pointer
     bool mouseDown_ = false;
     bool pinching_ = false;  // a gesture Begin was sent for the current pair
+    std::vector<Finger> pad_;  // touchpad fingers, in the pad's units, in the order they went down
+    bool padPinching_ = false;
+    Point mouse_;  // where the mouse pointer was last seen
     WheelMode wheelMode_ = WheelMode::None;
     double wheelLastMs_ = 0;
     Point wheelPoint_;

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
 #include "platform/sdl/keys.h"
 
@@ -142,6 +144,16 @@ void Host::handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // Touches the mouse made itself (SDL_HINT_MOUSE_TOUCH_EVENTS) already came as mouse events.
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            // A touchpad's fingers are at the pad's own place, not the window's: they pinch and
+            // turn at the mouse pointer and never press.
+            SDL_TouchDeviceType device = SDL_GetTouchDeviceType(e.tfinger.touchId);
+            if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) {
+                Point pad{e.tfinger.x, e.tfinger.y};
+                if (e.type == SDL_FINGERDOWN) gestures_.padDown(e.tfinger.fingerId, pad);
+                else if (e.type == SDL_FINGERMOTION) gestures_.padMove(e.tfinger.fingerId, pad);
+                else gestures_.padUp(e.tfinger.fingerId, pad);
+                break;
+            }
             Point p = view_.toStage({e.tfinger.x * pixelW_, e.tfinger.y * pixelH_});
             if (e.type == SDL_FINGERDOWN) gestures_.fingerDown(e.tfinger.fingerId, p);
             else if (e.type == SDL_FINGERMOTION) gestures_.fingerMove(e.tfinger.fingerId, p);
@@ -188,30 +200,55 @@ void Host::draw() {
         frame_ = PixelBuffer::create(w, h);
         pixelW_ = w;
         pixelH_ = h;
+        dirty_ = true;
         if (!texture_ || !frame_) return;
     }
-    view_ = StageView::fit(w, h, stage_.width(), stage_.height(), align_);
-    // The bars beside the stage, then the stage on its background; both trees draw into the
-    // stage's rectangle only, so nothing spills into the bars.
-    auto bar = [&](int x, int y, int bw, int bh) {
-        if (bw > 0 && bh > 0) kernels::fill({frame_->row(y) + x, bw, bh, frame_->stride()}, kLetterbox);
-    };
-    bar(0, 0, w, view_.offsetY);
-    bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
-    bar(0, view_.offsetY, view_.offsetX, view_.height);
-    bar(view_.offsetX + view_.width, view_.offsetY, w - view_.offsetX - view_.width, view_.height);
-    SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
+    StageView view = StageView::fit(w, h, stage_.width(), stage_.height(), align_);
+    if (view.offsetX != view_.offsetX || view.offsetY != view_.offsetY || view.width != view_.width ||
+        view.height != view_.height || view.scale != view_.scale)
+        dirty_ = true;
+    view_ = view;
     Affine device = Affine::scale(view_.scale, view_.scale);
-    renderer_.drawFrame(stage_.root(), stageView, device, kStageBackground);
-    renderer_.draw(overlay_.stage().root(), stageView, device);
+    // Both trees draw into the stage's rectangle only, so nothing spills into the bars; only
+    // what changed in either is drawn again and sent to the window, unless the whole window is
+    // owed (a new size, an exposure).
+    damage_.collect(stage_.root(), device);
+    damage_.collect(overlay_.stage().root(), device);
+    if (dirty_) damage_.invalidate();
+    PixelRect changed = damage_.take({0, 0, view_.width, view_.height});
     stage_.markDrawn();
     overlay_.stage().markDrawn();
+    if (dirty_) {
+        auto bar = [&](int x, int y, int bw, int bh) {
+            if (bw > 0 && bh > 0) kernels::fill({frame_->row(y) + x, bw, bh, frame_->stride()}, kLetterbox);
+        };
+        bar(0, 0, w, view_.offsetY);
+        bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
+        bar(0, view_.offsetY, view_.offsetX, view_.height);
+        bar(view_.offsetX + view_.width, view_.offsetY, w - view_.offsetX - view_.width, view_.height);
+    } else if (pixel_rect::isEmpty(changed)) {
+        return;
+    }
+    SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
+    renderer_.drawFrame(stage_.root(), stageView, device, kStageBackground, changed);
+    renderer_.draw(overlay_.stage().root(), stageView, device, changed);
+    ++framesDrawn_;
 
-    SDL_UpdateTexture(texture_, nullptr, frame_->data(), frame_->stride() * 4);
+    if (dirty_) {
+        SDL_UpdateTexture(texture_, nullptr, frame_->data(), frame_->stride() * 4);
+    } else {
+        SDL_Rect r{view_.offsetX + changed.x0, view_.offsetY + changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0};
+        SDL_UpdateTexture(texture_, &r, frame_->row(r.y) + r.x, frame_->stride() * 4);
+    }
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);
     dirty_ = false;
+}
+
+bool Host::hasWork() const {
+    return tickChanged_ || dirty_ || stage_.pointerIsDown() || overlay_.stage().pointerIsDown() ||
+           gestures_.wheelPending();
 }
 
 int Host::run() {
@@ -220,16 +257,26 @@ int Host::run() {
     return exitCode_;
 }
 
-bool Host::step() {
+bool Host::step(int restLimitMs) {
     if (quit_) return false;
     if (!view_.width) {
         // The first frame fixes the pixel size, which input mapping needs.
         draw();
         nextTick_ = nowMs() + kTickMs;
     }
-    double wait = std::max(0.0, nextTick_ - nowMs());
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, int(std::ceil(wait)))) {
+    // At rest nothing is due: sleep until input, a completion (the queue's wake-up event) or a
+    // window event arrives, then tick at once.
+    const bool rest = !hasWork();
+    int got = 0;
+    if (rest) {
+        got = restLimitMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, restLimitMs);
+        nextTick_ = nowMs();
+    } else {
+        got = SDL_WaitEventTimeout(&e, int(std::ceil(std::max(0.0, nextTick_ - nowMs()))));
+    }
+    ++wakeups_;
+    if (got) {
         handle(e);
         while (!quit_ && SDL_PollEvent(&e)) handle(e);
     }
@@ -240,8 +287,16 @@ bool Host::step() {
     gestures_.poll(now);
     route();
     if (now >= nextTick_) {
+        // A tick that changes neither tree means every tick listener is at rest.
+        auto versions = [this] {
+            return std::array<uint64_t, 4>{stage_.root().subtreeVersion(), stage_.root().transformVersion(),
+                                           overlay_.stage().root().subtreeVersion(),
+                                           overlay_.stage().root().transformVersion()};
+        };
+        auto before = versions();
         stage_.tick();
         overlay_.tick();
+        tickChanged_ = versions() != before;
         nextTick_ += kTickMs;
         if (now - nextTick_ > 100) nextTick_ = now + kTickMs;  // after a stall, no burst of catch-up ticks
     }

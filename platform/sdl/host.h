@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/pixel_buffer.h"
+#include "engine/renderer/damage.h"
 #include "engine/renderer/renderer.h"
 #include "engine/result.h"
 #include "engine/stage.h"
@@ -43,9 +44,18 @@ public:
 
     // Runs until the app exits or the window is closed; returns the exit code.
     int run();
-    // One turn of the loop: waits for input until the next tick is due, handles it, runs the
-    // completions, ticks and draws if anything changed. False once the app has ended.
-    bool step();
+    // One turn of the loop: waits for input until the next tick is due (or, at rest, until
+    // input or a completion arrives, for at most `restLimitMs` when that is not negative),
+    // handles it, runs the completions, ticks and draws what changed. False once the app has
+    // ended.
+    bool step(int restLimitMs = -1);
+    // Whether another tick could change anything: the last one did, a finger or the mouse is
+    // down on either stage, a wheel gesture waits for its end, or a frame is owed. When none
+    // holds, ticks would change nothing until something arrives, so the loop sleeps.
+    bool hasWork() const;
+    // Turns of the loop that ended a wait, and frames drawn (for measuring the loop at rest).
+    uint64_t wakeups() const { return wakeups_; }
+    uint64_t framesDrawn() const { return framesDrawn_; }
     int exitCode() const { return exitCode_; }
     const StageView& view() const { return view_; }
     int pixelWidth() const { return pixelW_; }
@@ -81,7 +91,10 @@ private:
     int pixelW_ = 0, pixelH_ = 0;
     StageView view_;
     device::StageAlign align_ = device::StageAlign::Centre;
+    DamageTracker damage_;
     bool dirty_ = true;
+    bool tickChanged_ = true;
+    uint64_t wakeups_ = 0, framesDrawn_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
     uint32_t wakeEvent_ = 0;

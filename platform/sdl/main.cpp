@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/desktop/gallery_folder.h"
 #include "platform/sdl/host.h"
@@ -12,24 +14,118 @@
 
 namespace {
 
-// $TINTA_ASSETS, else the source tree's assets the build was made from, else assets/ beside
-// the executable.
-std::string findAssets() {
-    namespace fs = std::filesystem;
-    if (const char* env = std::getenv("TINTA_ASSETS"); env && *env) return env;
+namespace fs = std::filesystem;
+
+constexpr int kUsageError = 2;
+// Frames drawn by --self-test: enough for the menu's set-up and its first ticks.
+constexpr int kSelfTestSteps = 12;
+// At rest the host sleeps until an event; a self-test's turns wait no longer than a frame.
+constexpr int kSelfTestRestMs = 16;
+
+bool holdsAssets(const fs::path& dir) {
     std::error_code ec;
-#ifdef TINTA_ASSET_DIR
-    if (fs::is_directory(TINTA_ASSET_DIR, ec)) return TINTA_ASSET_DIR;
+    return fs::is_directory(dir / "scenes", ec);
+}
+
+// Where the assets may be, in order: $TINTA_ASSETS (a developer's override); the data folder
+// of the prefix the executable is installed in (bin/../share/tinta, whatever the prefix); the
+// source tree's assets when the executable is the one in the build tree it was made in; an
+// assets/ folder beside the executable.
+std::vector<fs::path> assetCandidates() {
+    std::vector<fs::path> out;
+    if (const char* env = std::getenv("TINTA_ASSETS"); env && *env) {
+        out.emplace_back(env);
+        return out;  // asked for by name: no other folder stands in for it
+    }
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path exeDir = ec ? fs::path() : exe.parent_path();
+    if (!exeDir.empty()) out.push_back((exeDir / TINTA_ASSETS_FROM_BINDIR).lexically_normal());
+#if defined(TINTA_BUILD_DIR) && defined(TINTA_SOURCE_ASSET_DIR)
+    if (!exeDir.empty() && fs::equivalent(exeDir, TINTA_BUILD_DIR, ec)) out.emplace_back(TINTA_SOURCE_ASSET_DIR);
 #endif
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return (exe.parent_path() / "assets").string();
+    if (!exeDir.empty()) out.push_back(exeDir / "assets");
+    return out;
+}
+
+std::string findAssets(std::string& looked) {
+    for (const fs::path& dir : assetCandidates()) {
+        if (holdsAssets(dir)) return dir.string();
+        looked += (looked.empty() ? "" : ", ") + dir.string();
+    }
+    return {};
+}
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: tinta [--help | --version | --self-test]\n"
+                 "Photo effects: pick a photo from the gallery, change it on one of six screens and save\n"
+                 "the result back to the gallery as a new image.\n"
+                 "\n"
+                 "Options:\n"
+                 "  -h, --help       show this help and exit\n"
+                 "  -V, --version    show the version and exit\n"
+                 "      --self-test  start, draw the main menu for a moment and exit; says where the\n"
+                 "                   app's files were found (a check of an installation)\n"
+                 "\n"
+                 "Gallery:\n"
+                 "  The gallery is your pictures folder (XDG_PICTURES_DIR, else ~/Pictures); saved\n"
+                 "  images go to its Tinta/ folder as JPEG. Now: %s\n"
+                 "  TINTA_GALLERY=/path/to/photos  use another folder as the gallery\n"
+                 "\n"
+                 "Keys and mouse:\n"
+                 "  click               tap\n"
+                 "  drag                move\n"
+                 "  Ctrl+wheel          pinch (zoom)\n"
+                 "  Shift+wheel         turn the photo under the pointer\n"
+                 "  Escape              back\n"
+                 "  Menu                the device's menu key\n",
+                 tinta::desktop::galleryFolderFromEnvironment().c_str());
+}
+
+enum class Mode { Run, Help, Version, SelfTest, Error };
+
+Mode parse(int argc, char** argv, std::string& bad) {
+    Mode mode = Mode::Run;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        Mode m = a == "-h" || a == "--help"      ? Mode::Help
+                 : a == "-V" || a == "--version" ? Mode::Version
+                 : a == "--self-test"            ? Mode::SelfTest
+                                                 : Mode::Error;
+        if (m == Mode::Error || (mode != Mode::Run && mode != m)) {
+            bad = a;
+            return Mode::Error;
+        }
+        mode = m;
+    }
+    return mode;
 }
 
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    std::string bad;
+    const Mode mode = parse(argc, argv, bad);
+    switch (mode) {
+        case Mode::Help: printUsage(stdout); return 0;
+        case Mode::Version: std::printf("tinta %s\n", TINTA_VERSION); return 0;
+        case Mode::Error:
+            std::fprintf(stderr, "tinta: %s '%s'\n", bad.rfind('-', 0) == 0 ? "unknown option" : "unexpected argument",
+                         bad.c_str());
+            printUsage(stderr);
+            return kUsageError;
+        case Mode::Run: case Mode::SelfTest: break;
+    }
+    const bool selfTest = mode == Mode::SelfTest;
+
     tinta::sdl::Host::Options options;
-    options.assetDir = findAssets();
+    std::string looked;
+    options.assetDir = findAssets(looked);
+    if (options.assetDir.empty()) {
+        std::fprintf(stderr, "tinta: cannot find the app's files (looked in %s)\n", looked.c_str());
+        return 1;
+    }
     options.galleryFolder = tinta::desktop::galleryFolderFromEnvironment();
     options.advertLink = tinta::app::AppRoot::upgradeLink();
     auto host = tinta::sdl::Host::create(options);
@@ -42,7 +138,19 @@ int main(int, char**) {
         std::fprintf(stderr, "tinta: %s\n", app.error().message.c_str());
         return 1;
     }
-    int code = host.value()->run();
+    int code = 0;
+    if (selfTest) {
+        for (int i = 0; i < kSelfTestSteps; ++i) {
+            if (!host.value()->step(kSelfTestRestMs)) {
+                std::fprintf(stderr, "tinta: the app ended during its self-test\n");
+                code = 1;
+                break;
+            }
+        }
+        if (code == 0) std::printf("tinta %s: started with its files from %s\n", TINTA_VERSION, options.assetDir.c_str());
+    } else {
+        code = host.value()->run();
+    }
     app.value().reset();  // the app goes before the device it uses
     return code;
 }

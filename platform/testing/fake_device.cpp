@@ -1,6 +1,6 @@
 #include "platform/testing/fake_device.h"
 
-#include "platform/desktop/codecs/decode.h"
+#include "platform/desktop/codecs/photo_metadata.h"
 
 namespace tinta::testing {
 namespace {
@@ -79,7 +79,8 @@ void FakeGallery::answerPicker() {
     done(answer);
 }
 
-device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) {
+device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
+                                    std::optional<device::PhotoInfo> source) {
     ++adds_;
     device::AddResult result;
     if (!addSupported || refuseSaves || refuseNextSaves > 0) {
@@ -87,6 +88,7 @@ device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(con
         result.error = "gallery: the image was refused";
     } else {
         saved_.push_back(std::move(image));
+        savedSources_.push_back(std::move(source));
         result.ok = true;
         result.path = "gallery/Tinta/image-" + std::to_string(saved_.size()) + ".jpg";
     }
@@ -94,15 +96,21 @@ device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(con
 }
 
 device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
-                                     std::function<void(const device::DecodeResult&)> done) {
+                                     std::function<void(const device::DecodeResult&)> done,
+                                     std::optional<device::DecodeSize> atMost) {
     ++loads_;
-    return completions_.post([done, path = item.path] {
+    lastAtMost = atMost;
+    codecs::DecodeLimits limits;
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    return completions_.post([done, path = item.path, limits] {
         device::DecodeResult r;
-        auto decoded = codecs::decodeImageFile(path);
-        if (decoded)
-            r.image = decoded.value();
-        else
+        auto decoded = codecs::decodePhotoFile(path, limits);
+        if (decoded) {
+            r.image = std::move(decoded.value().image);
+            r.info = std::move(decoded.value().info);
+        } else {
             r.error = decoded.error().message;
+        }
         done(r);
     });
 }

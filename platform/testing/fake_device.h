@@ -56,14 +56,21 @@ public:
     int refuseNextSaves = 0;
     bool refuseSaves = false;
     const std::vector<PixelBufferPtr>& saved() const { return saved_; }
+    // The source photo's metadata given with each saved image, in the same order (nullopt:
+    // the image was not said to be one photo changed).
+    const std::vector<std::optional<device::PhotoInfo>>& savedSources() const { return savedSources_; }
     // Drops the images kept so far (long runs would otherwise hold every one).
-    void clearSaved() { saved_.clear(); }
+    void clearSaved() {
+        saved_.clear();
+        savedSources_.clear();
+    }
     int addsRequested() const { return adds_; }
 
     bool canPick() const override { return pickSupported; }
     bool canAdd() const override { return addSupported; }
     device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done) override;
+    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
+                           std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     // Called by the harness at each tick: answers the open picker if an answer is queued.
     void answerPicker();
@@ -77,15 +84,19 @@ private:
     std::deque<device::PickResult> answers_;
     std::optional<OpenPick> open_;
     std::vector<PixelBufferPtr> saved_;
+    std::vector<std::optional<device::PhotoInfo>> savedSources_;
     int picksOpened_ = 0, adds_ = 0;
 };
 
-// Decodes with the real codecs; the result arrives at the next tick.
+// Decodes with the real codecs (metadata included); the result arrives at the next tick.
 class FakeDecoder : public device::ImageDecoder {
 public:
     explicit FakeDecoder(Completions& c) : completions_(c) {}
-    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done) override;
+    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+                            std::optional<device::DecodeSize> atMost = std::nullopt) override;
     int loads() const { return loads_; }
+    // The size the last load asked for, if any.
+    std::optional<device::DecodeSize> lastAtMost;
 
 private:
     Completions& completions_;

@@ -36,6 +36,8 @@ public:
     FakeAds& ads() { return device_.fakeAds(); }
     FakeSystem& system() { return device_.fakeSystem(); }
     app::AppRoot& root() const;
+    // What the app's controllers are given: its scene library, renderer and stage.
+    app::AppContext& context() const { return app_->context(); }
 
     // A node by path from AppRoot: the first name is searched breadth-first among all its
     // descendants, the following ones among the previous one's ("mySlider1/sliderKnob").

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/app_context.h"
 #include "common/gallery_flow.h"
 #include "engine/bitmap_node.h"
 #include "engine/shape_node.h"
@@ -20,7 +21,7 @@ T* addNamed(Node& parent, std::unique_ptr<T> n, const char* name) {
 }  // namespace
 
 PresetClipFixture::PresetClipFixture(Harness& h, std::string_view clipSymbol) : h_(h) {
-    app::AppContext& ctx = h.root().context();
+    app::AppContext& ctx = h.context();
     Node& appRoot = h.root().node();
     PRE_ = addNamed(appRoot, std::make_unique<Node>(), "PRE");
     PRE_->setPosition(0, kPanelTop);
@@ -79,7 +80,7 @@ void PresetClipFixture::load(const PixelBufferPtr& photo) {
 }
 
 std::shared_ptr<PixelBuffer> PresetClipFixture::save() const {
-    return h_.root().context().renderer.renderToBitmap(*PRECONTENEDOR_, kSaveSize, kSaveSize);
+    return h_.context().renderer.renderToBitmap(*PRECONTENEDOR_, kSaveSize, kSaveSize);
 }
 
 }  // namespace tinta::testing

@@ -524,5 +524,61 @@ TEST_F(FlowRows, OwnSizeSavesNeedAPhotoAndAPhotoTheDeviceCanHold) {
     }
 }
 
+// Whether a save is the loaded photo changed is the row's to say; when it is, the gallery is
+// given the photo's date taken and camera, read when it was decoded (empty for a photo without
+// any), and otherwise nothing, so it never files a composed image under a photo's date.
+TEST_F(FlowRows, ASaveFromOnePhotoGivesTheGalleryThatPhotosDateAndCamera) {
+    const device::PhotoInfo camera{"2021:07:04 18:30:05", "Fixture Optics", "FX-100 GPS"};
+    struct Case {
+        FlowRowId id;
+        std::string path;
+        std::optional<device::PhotoInfo> given;
+    };
+    const Case cases[] = {
+        {FlowRowId::ManualAdjust, testData("camera_gps.jpg"), camera},
+        {FlowRowId::ColourEffects, testData("camera_gps.jpg"), camera},
+        {FlowRowId::ManualAdjust, fixture(kSmall), device::PhotoInfo{}},
+        {FlowRowId::SpecialEffects, testData("camera_gps.jpg"), std::nullopt},
+        {FlowRowId::Magazine, testData("camera_gps.jpg"), std::nullopt},
+        {FlowRowId::Artistic, testData("camera_gps.jpg"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.id));
+        auto flow = make(c.id);
+        flow->onImgSelect({c.path, "photo"});
+        device.deliver();
+        ASSERT_NE(flow->photo(), nullptr) << c.path;
+        flow->saveImg();
+        device.deliver();
+        ASSERT_EQ(device.fakeGallery().savedSources().size(), 1u) << c.path;
+        EXPECT_EQ(device.fakeGallery().savedSources()[0], c.given) << c.path;
+        device.fakeGallery().clearSaved();
+    }
+}
+
+// The two screens that change one photo say so: a save from either is filed beside the photo.
+TEST(OnePhotoScreens, GiveTheGalleryThePhotosDateAndCamera) {
+    struct Case {
+        const char* menuButton;
+        const char* searchButton;
+        const char* saveButton;
+    };
+    const Case cases[] = {{"b_adjust", "btnSearch", "btnSave"}, {"b_color", "btnSearch2B", "btnSave2B"}};
+    for (const Case& c : cases) {
+        Harness h;
+        ASSERT_TRUE(h.ok()) << h.error();
+        ASSERT_TRUE(h.tap(c.menuButton)) << h.error();
+        h.gallery().queuePick(testData("camera_gps.jpg"));
+        ASSERT_TRUE(h.tap(c.searchButton)) << h.error();
+        h.tick(2);
+        ASSERT_TRUE(h.tap(c.saveButton)) << h.error();
+        h.tick();
+        ASSERT_EQ(h.gallery().savedSources().size(), 1u) << c.menuButton;
+        ASSERT_TRUE(h.gallery().savedSources()[0].has_value()) << c.menuButton;
+        EXPECT_EQ(h.gallery().savedSources()[0]->dateTimeOriginal, "2021:07:04 18:30:05") << c.menuButton;
+        EXPECT_EQ(h.gallery().savedSources()[0]->model, "FX-100 GPS") << c.menuButton;
+    }
+}
+
 }  // namespace
 }  // namespace tinta::testing

@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "collage/collage_slot.h"
+#include "collage/frame_pretop.h"
+#include "collage/frames_principal.h"
 #include "engine/bitmap_node.h"
 #include "engine/text_field.h"
 #include "tests/quality/quality_support.h"
@@ -423,11 +426,82 @@ private:
             if (std::find(row.texts.begin(), row.texts.end(), text) == row.texts.end())
                 return fail(std::string(row.status) + " says \"" + text + "\", which is none of the screen's texts");
         }
+        if (label == "frames" && !checkCollage()) return false;
         PixelBufferPtr shownPhoto = flow && flow->photoBitmap() ? flow->photoBitmap()->pixels() : nullptr;
         if (shownPhoto && shownPhoto != flow->photo())
             return fail("the photo node shows another buffer than the one decoded last");
         if (shownPhoto && shownPhoto != lastPhoto_) ++loads_;
         lastPhoto_ = shownPhoto;
+        if (app::LookScreen* looks = currentLookScreen(*h_)) return checkLooks(*looks);
+        return true;
+    }
+
+    // The magazine and artistic screens: at most one colour and one pencil overlay, both
+    // layers and all 42 thumbnail holders on the last decoded photo at one scale, and the
+    // chosen preset agreeing with the clip's state.
+    bool checkLooks(app::LookScreen& looks) {
+        Node& stage = looks.precontenedor();
+        int colours = 0, pencils = 0;
+        for (const auto& k : stage.children()) {
+            bool pencil = k->name().starts_with("pencil"), colour = k->kind() == Node::Kind::Picture && !pencil;
+            colours += colour && k->visible();
+            pencils += pencil && k->visible();
+        }
+        if (colours > 1) return fail(std::to_string(colours) + " colour overlays shown at once");
+        if (pencils > 1) return fail(std::to_string(pencils) + " pencil overlays shown at once");
+        const int state = looks.centrado().currentState();
+        if ((colours || pencils || h_->find("update_pro")->visible()) && state == 1)
+            return fail("an overlay or the pro button shows before any look was chosen");
+        if (looks.values().pencils && looks.Posi != 0 && looks.Posi != state)
+            return fail("Posi is " + std::to_string(looks.Posi) + " with the clip in state " + std::to_string(state));
+        const PixelBufferPtr& photo = looks.flow().photo();
+        if (!photo) return true;
+        auto* top = dynamic_cast<BitmapNode*>(looks.topLayer().childAt(0));
+        auto* bottom = dynamic_cast<BitmapNode*>(looks.bottomLayer().childAt(0));
+        if (!top || !bottom || top->pixels() != photo || bottom->pixels() != photo)
+            return fail("a layer of the clip does not show the photo decoded last");
+        if (looks.topLayer().scaleX() != looks.bottomLayer().scaleX())
+            return fail("the clip's two layers have different scales");
+        for (int k = 1; k <= app::LookScreen::kThumbnails; ++k)
+            for (const char* holder : {"contenedor_mini_base", "contenedor_mini_over"}) {
+                Node* n = h_->find("miniWA" + std::to_string(k) + "/" + holder);
+                auto* b = n ? dynamic_cast<BitmapNode*>(n->childAt(0)) : nullptr;
+                if (!b || b->pixels() != photo)
+                    return fail("miniWA" + std::to_string(k) + "/" + holder + " does not show the photo");
+            }
+        return true;
+    }
+
+    // The frames screen: one mode at a time, and every slot of the shown layout either empty
+    // with its search button or holding one photo without it, its zoom within 0.5 to 5.
+    bool checkCollage() {
+        auto* frames = h_->find("frames")->controllerAs<app::framePretop>();
+        if (!frames) return fail("the frames screen has no controller");
+        const bool editing = frames->editing();
+        if (shown(*h_->find("btnSave3")) != editing || shown(*h_->find("b_retorno4")) != editing ||
+            shown(*h_->find("templates/faja2")) == editing || shown(*h_->find("b_retorno3")) == editing)
+            return fail("the frames screen shows controls of both modes");
+        app::framesPrincipal& board = frames->board();
+        const int k = board.currentLayout();
+        if (k < 1 || k > app::framesPrincipal::kLayouts) return fail("the board is in state " + std::to_string(k));
+        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(k - 1)];
+        const int sel = board.selframe(k);
+        if (sel != 0 && (sel < run.first || sel >= run.first + run.count))
+            return fail("layout " + std::to_string(k) + " selects a" + std::to_string(sel) + ", not one of its slots");
+        for (int n = run.first; n < run.first + run.count; ++n) {
+            app::CollageSlot* slot = board.slot(n);
+            if (!slot) return fail("layout " + std::to_string(k) + " lacks a" + std::to_string(n));
+            const size_t photos = slot->CONTENEDORL3().numChildren();
+            if (photos > 1) return fail("a" + std::to_string(n) + " holds " + std::to_string(photos) + " photos");
+            if (photos == 1 && slot->btnSearch3().visible())
+                return fail("a" + std::to_string(n) + " holds a photo and shows its search button");
+            if (photos == 0 && !slot->btnSearch3().visible())
+                return fail("a" + std::to_string(n) + " is empty without its search button");
+            const Node& c = slot->CENTRADO();
+            if (c.scaleX() != c.scaleY() || c.scaleX() < 0.5 || c.scaleX() > 5)
+                return fail("a" + std::to_string(n) + "'s CENTRADO is scaled " + std::to_string(c.scaleX()) + " by " +
+                            std::to_string(c.scaleY()));
+        }
         return true;
     }
 

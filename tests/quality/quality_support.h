@@ -13,6 +13,7 @@
 #include "engine/node.h"
 #include "platform/testing/harness.h"
 #include "screens/color_effects.h"
+#include "screens/look_screen.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"
@@ -137,11 +138,20 @@ inline bool shown(const Node& n) {
     return true;
 }
 
+// The magazine or artistic screen's controller when one of them is shown.
+inline app::LookScreen* currentLookScreen(Harness& h) {
+    const std::string label = h.label();
+    if (label != "magazine" && label != "artistic") return nullptr;
+    Node* view = h.find(label);
+    return view ? view->controllerAs<app::LookScreen>() : nullptr;
+}
+
 // The gallery flow of the current screen, where the screen has one.
 inline app::GalleryFlow* currentFlow(Harness& h) {
     Controller* s = h.root().screen();
     if (auto* m = dynamic_cast<app::ManualAdjust*>(s)) return &m->flow();
     if (auto* c = dynamic_cast<app::ColorEffects*>(s)) return &c->flow();
+    if (auto* l = currentLookScreen(h)) return &l->flow();
     return nullptr;
 }
 

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "collage/collage_slot.h"
+#include "collage/frame_pretop.h"
+#include "collage/frames_principal.h"
 #include "engine/bitmap_node.h"
 #include "tests/quality/quality_support.h"
 
@@ -54,6 +57,12 @@ TEST(Soak, ScreensVisitedOverAndOverGiveBackWhatTheyTook) {
                     ASSERT_TRUE(h.tap("b2_pro")) << h.error();
                     ASSERT_TRUE(h.tap("ROTARCW")) << h.error();
                     h.system().links.clear();
+                } else if (control(h, "miniWA1")) {
+                    // The magazine and artistic screens: a look from the strip's visible part, a
+                    // turn and a pinch of the photo.
+                    ASSERT_TRUE(h.tap("miniWA" + std::to_string(1 + visits % 4))) << h.error();
+                    ASSERT_TRUE(h.tap("ROTARCW")) << h.error();
+                    ASSERT_TRUE(h.pinch("PRECONTENEDOR", 1.25)) << h.error();
                 }
                 if (control(h, row.save)) {
                     const int before = h.gallery().addsRequested();
@@ -64,6 +73,37 @@ TEST(Soak, ScreensVisitedOverAndOverGiveBackWhatTheyTook) {
                     h.gallery().clearSaved();
                     ++saves;
                 }
+            }
+            if (auto* frames = h.find("frames") ? h.find("frames")->controllerAs<app::framePretop>() : nullptr) {
+                const long round = visits / long(std::size(screens()));
+                auto fillAndSave = [&](int layout, int slots) {
+                    frames->fmarco(layout);
+                    const int first = app::framesPrincipal::layouts()[size_t(layout - 1)].first;
+                    for (int n = first; n < first + slots; ++n) {
+                        h.gallery().queuePick(fixture(kPhotos[(visits + n) % std::size(kPhotos)]));
+                        ASSERT_TRUE(h.tap("a" + std::to_string(n) + "/btnSearch3")) << h.error();
+                        h.tick(2);
+                        ASSERT_TRUE(frames->board().slot(n)->filled()) << "a" << n;
+                        ++loads;
+                        h.stage().zoomGesture(frames->board().slot(n)->node().localToGlobal({0, 0}), 1.3, 1.3,
+                                              GesturePhase::Update);
+                    }
+                    frames->board().ffra(1 + int(visits % app::framesPrincipal::kBackgrounds));
+                    ASSERT_TRUE(h.tap("btnSave3")) << h.error();
+                    h.tick();
+                    ASSERT_EQ(h.gallery().saved().size(), 1u);
+                    h.gallery().clearSaved();
+                    ++saves;
+                };
+                // The first visit fills and saves every layout once, so the renderer's pool of
+                // layers holds what the layouts need before the baseline is read. Then every
+                // layout in turn, filled and saved in one pass over them of four.
+                for (int k = 1; round == 0 && k <= app::framesPrincipal::kLayouts; ++k) fillAndSave(k, 2);
+                const int k = 1 + int(round % app::framesPrincipal::kLayouts);
+                if ((round / app::framesPrincipal::kLayouts) % 4 == 0)
+                    fillAndSave(k, 2);
+                else
+                    frames->fmarco(k);
             }
             ASSERT_NE(h.renderStage(0.5), nullptr);
             h.tick();

@@ -45,44 +45,86 @@ detail::BoxWindow window(int width, int pass) {
 
 // Scratch kept per thread so repeated blurs of the same size touch no fresh memory.
 struct Scratch {
-    std::vector<uint32_t> copy, row, sums;
+    std::vector<uint32_t> ring, rows, sums;
 };
 Scratch& scratch() {
     thread_local Scratch s;
     return s;
 }
 
+// Each pass runs the horizontal window over groups of rows into a ring of rows just tall enough
+// for the vertical window, which follows a few rows behind and writes back into the surface:
+// the pass reads and writes the surface once and its rows stay in the cache between the two.
+// Writing in place is safe because every row is read before the vertical window reaches it.
 void run(bool vector, SurfaceView s, double widthX, double widthY, int passes) {
     int wx = taps(widthX), wy = taps(widthY);
     if (passes < 1 || (wx < 2 && wy < 2) || s.width <= 0 || s.height <= 0) return;
     const int w = s.width, h = s.height;
     Scratch& buf = scratch();
-    buf.row.resize(size_t(w + std::max(wx, wy) + 8) * 4);
+    const detail::RowTable& fast = vector ? detail::activeRows() : detail::scalarRows();
+    // The vertical window's rows, the eight that it moves on by and the group of rows that the
+    // horizontal window may have made ahead of them.
+    const int ringRows = std::min(wy, h) + 2 * detail::kBlurRows;
+    // A cache line more than the row, so that rows written together do not compete for the
+    // same few cache sets whenever the width is a multiple of a page.
+    const ptrdiff_t ringStride = w + 16;
     if (wy >= 2) {
-        buf.copy.resize(size_t(w) * size_t(h));
+        buf.ring.resize(size_t(ringStride) * size_t(ringRows));
         buf.sums.resize(size_t(w) * 4);
     }
-    const detail::RowTable& fast = vector ? detail::activeRows() : detail::scalarRows();
-    auto copyRow = [&](int y) { return buf.copy.data() + ptrdiff_t(y) * w; };
+    auto ringRow = [&](int y) { return buf.ring.data() + ptrdiff_t(y % ringRows) * ringStride; };
     for (int pass = 0; pass < passes; ++pass) {
-        if (wx >= 2) {
-            detail::BoxWindow win = window(wx, pass);
-            const detail::RowTable& rows = win.mul ? fast : detail::scalarRows();
-            for (int y = 0; y < h; ++y) rows.blurH(s.row(y), wy >= 2 ? copyRow(y) : s.row(y), w, win, buf.row.data());
-        } else {
-            for (int y = 0; y < h; ++y) std::memcpy(copyRow(y), s.row(y), size_t(w) * 4);
+        detail::BoxWindow winX = window(wx, pass);
+        const detail::RowTable& rowsX = winX.mul ? fast : detail::scalarRows();
+        if (wx >= 2) buf.rows.resize(std::max(buf.rows.size(), detail::blurScratchWords(w, winX)));
+        // Rows [y, y + count) blurred horizontally (or copied) into the ring, or in place.
+        auto horizontal = [&](int y, int count) {
+            const uint32_t* in[detail::kBlurRows];
+            uint32_t* out[detail::kBlurRows];
+            for (int i = 0; i < count; ++i) {
+                in[i] = s.row(y + i);
+                out[i] = wy >= 2 ? ringRow(y + i) : s.row(y + i);
+            }
+            if (wx >= 2) rowsX.blurH(in, out, count, w, winX, buf.rows.data());
+            else
+                for (int i = 0; i < count; ++i) std::memcpy(out[i], in[i], size_t(w) * 4);
+        };
+        if (wy < 2) {
+            for (int y = 0; y < h; y += detail::kBlurRows) horizontal(y, std::min(detail::kBlurRows, h - y));
+            continue;
         }
-        if (wy < 2) continue;
+        int ready = 0;  // rows in the ring so far
+        auto need = [&](int rows) {
+            for (rows = std::min(rows, h); ready < rows; ready += std::min(detail::kBlurRows, h - ready))
+                horizontal(ready, std::min(detail::kBlurRows, h - ready));
+        };
         detail::BoxWindow win = window(wy, pass);
         const detail::RowTable& rows = win.mul ? fast : detail::scalarRows();
         const int right = win.width - 1 - win.left;
         uint32_t* sums = buf.sums.data();
-        std::fill(buf.sums.begin(), buf.sums.end(), 0u);
-        for (int y = 0; y < std::min(right, h); ++y) rows.blurV(sums, copyRow(y), nullptr, nullptr, w, win);
-        for (int y = 0; y < h; ++y) {
-            const uint32_t* add = y + right < h ? copyRow(y + right) : nullptr;
-            const uint32_t* sub = y - win.left - 1 >= 0 ? copyRow(y - win.left - 1) : nullptr;
+        rows.blurV(sums, nullptr, nullptr, nullptr, w, win);
+        for (int y = 0; y < std::min(right, h); ++y) {
+            need(y + 1);
+            rows.blurV(sums, ringRow(y), nullptr, nullptr, w, win);
+        }
+        // Rows whose window has a row to add and one to remove go eight at a time.
+        const int first = std::min(win.left + 1, h), last = std::max(first, h - right);
+        for (int y = 0; y < h;) {
+            if (y >= first && y < last) {
+                // As many as run on in the ring without wrapping round.
+                const int addSlot = (y + right) % ringRows, subSlot = (y - win.left - 1) % ringRows;
+                const int count = std::min({detail::kBlurRows, last - y, ringRows - addSlot, ringRows - subSlot});
+                need(y + count + right);
+                rows.blurRowsV(sums, ringRow(y + right), ringRow(y - win.left - 1), ringStride, s.row(y), s.stride,
+                               count, w, win);
+                y += count;
+                continue;
+            }
+            need(y + right + 1);
+            const uint32_t* add = y + right < h ? ringRow(y + right) : nullptr;
+            const uint32_t* sub = y - win.left - 1 >= 0 ? ringRow(y - win.left - 1) : nullptr;
             rows.blurV(sums, add, sub, s.row(y), w, win);
+            ++y;
         }
     }
 }
@@ -100,6 +142,7 @@ int blurReach(double width, int passes) {
 
 namespace scalar {
 
+namespace {
 void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow& w, uint32_t* scratch) {
     uint32_t* src = scratch;  // the row as it was, since `out` may be `in`
     std::memcpy(src, in, size_t(n) * 4);
@@ -118,8 +161,16 @@ void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow&
     }
 }
 
+}  // namespace
+
+void blurRowsH(const uint32_t* const* in, uint32_t* const* out, int rows, int n, const detail::BoxWindow& w,
+               uint32_t* scratch) {
+    for (int i = 0; i < rows; ++i) blurRowH(in[i], out[i], n, w, scratch);
+}
+
 void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,
               const detail::BoxWindow& w) {
+    if (!add && !sub && !out) return std::fill(sums, sums + 4 * size_t(n), 0u);
     for (int i = 0; i < n; ++i) {
         uint32_t v = 0;
         for (int c = 0; c < 4; ++c) {
@@ -132,6 +183,11 @@ void blurRowV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t
     }
 }
 
+void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+               ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    for (int r = 0; r < rows; ++r) blurRowV(sums, add + r * inStride, sub + r * inStride, out + r * outStride, n, w);
+}
+
 void boxBlur(SurfaceView s, double widthX, double widthY, int passes) { run(false, s, widthX, widthY, passes); }
 
 }  // namespace scalar
@@ -141,19 +197,26 @@ void boxBlur(SurfaceView s, double widthX, double widthY, int passes) { run(true
 }  // namespace tinta::kernels
 
 #else
+#include <algorithm>
+#include <cstring>
+
 #include "engine/renderer/kernels/simd.h"
 
 namespace tinta::kernels::TINTA_KERNELS_ISA {
 namespace {
 using namespace simd;
 
+// The vector sums start at half the width, so that a multiply-shift of the sum rounds.
 struct Divider {
-    I half, mul;
+    I mul;
     __m128i shift;
-    explicit Divider(const detail::BoxWindow& w)
-        : half(set16(int(w.half))), mul(set16(int(w.mul))), shift(_mm_cvtsi32_si128(w.shift)) {}
-    I operator()(I sum) const { return srl16v(mulhi16(add16(sum, half), mul), shift); }
+    explicit Divider(const detail::BoxWindow& w) : mul(set16(int(w.mul))), shift(_mm_cvtsi32_si128(w.shift)) {}
+    I operator()(I sum) const { return srl16v(mulhi16(sum, mul), shift); }
 };
+
+// a - b per channel, in 16-bit lanes: the halves lo8 and hi8 would give.
+inline I differenceLo(I a, I b) { return maddubs16(unpacklo8(a, b), set16(int16_t(0xff01))); }
+inline I differenceHi(I a, I b) { return maddubs16(unpackhi8(a, b), set16(int16_t(0xff01))); }
 
 template <bool Add, bool Sub, bool Out>
 void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,
@@ -164,12 +227,15 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
     for (; i + kPixels <= n; i += kPixels) {
         uint16_t* s = sums + 4 * i;
         I lo = load16(s), hi = load16(s + L);
-        if constexpr (Add) {
+        if constexpr (Add && Sub) {
+            I a = load(add + i), b = load(sub + i);
+            lo = add16(lo, differenceLo(a, b));
+            hi = add16(hi, differenceHi(a, b));
+        } else if constexpr (Add) {
             I a = load(add + i);
             lo = add16(lo, lo8(a));
             hi = add16(hi, hi8(a));
-        }
-        if constexpr (Sub) {
+        } else if constexpr (Sub) {
             I b = load(sub + i);
             lo = sub16(lo, lo8(b));
             hi = sub16(hi, hi8(b));
@@ -184,84 +250,174 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
             uint16_t& s = sums[4 * i + c];
             if constexpr (Add) s = uint16_t(s + ((add[i] >> (8 * c)) & 255));
             if constexpr (Sub) s = uint16_t(s - ((sub[i] >> (8 * c)) & 255));
-            v |= ((s + w.half) / uint32_t(w.width)) << (8 * c);
+            v |= (s / uint32_t(w.width)) << (8 * c);
         }
         if constexpr (Out) out[i] = v;
     }
 }
 
-inline __m128i widen(uint32_t p) { return _mm_cvtepu8_epi16(_mm_cvtsi32_si128(int(p))); }
-inline void put(uint16_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+// One group of up to kPixels rows: each vector holds one column of the group, a pixel of each
+// row, so the running window sums of every row advance together. Zero columns pad the row on
+// both sides, so that the window at x is cols[x + 1] to cols[x + width]; each average goes into
+// cols[x], which nothing reads again. Four columns at a time go in and out through a transpose
+// within each 128-bit lane, lane l holding rows 4l to 4l + 3.
+// AllRows: the group has kPixels rows (all but the last group of a surface).
+template <bool AllRows>
+void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, int n, const detail::BoxWindow& w,
+            I* cols) {
+    static_assert(kPixels == 4 * kLanes);
+    static const uint32_t kZeros[4] = {};
+    uint32_t sink[4];
+    // The row pointers in locals: vector stores may alias anything, the caller's arrays too.
+    const uint32_t* in[kPixels];
+    uint32_t* out[kPixels];
+    for (int r = 0; r < kPixels; ++r) {
+        in[r] = inRows[r < rows ? r : 0];
+        out[r] = outRows[r < rows ? r : 0];
+    }
+    const I none = zero();
+    const int start = w.left + 1, end = start + n, total = n + w.width;
+    for (int j = 0; j < start; ++j) cols[j] = none;
+    // Columns x to x + 3 from rows whose pixel x is at from[r] (or from rows of zeros).
+    auto columnsIn = [&](const uint32_t* const* from, int x) {
+        I v[4];
+        for (int q = 0; q < 4; ++q) {
+            const uint32_t* p[kLanes];
+            for (int l = 0; l < kLanes; ++l) p[l] = AllRows || q + 4 * l < rows ? from[q + 4 * l] : kZeros;
+            v[q] = loadLanes(p);
+        }
+        transpose4(v);
+        for (int j = 0; j < 4; ++j) cols[start + x + j] = v[j];
+    };
+    auto columnsOut = [&](uint32_t* const* to, int x) {
+        I v[4] = {cols[x], cols[x + 1], cols[x + 2], cols[x + 3]};
+        transpose4(v);
+        for (int q = 0; q < 4; ++q) {
+            uint32_t* p[kLanes];
+            for (int l = 0; l < kLanes; ++l) p[l] = AllRows || q + 4 * l < rows ? to[q + 4 * l] : sink;
+            storeLanes(p, v[q]);
+        }
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t* from[kPixels];
+        for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
+        columnsIn(from, x);
+    }
+    const int tail = n - x;
+    uint32_t part[kPixels][4] = {};  // the last few pixels of each row, zero padded
+    if (tail > 0) {
+        const uint32_t* from[kPixels];
+        for (int r = 0; r < kPixels; ++r) {
+            if (r < rows) std::memcpy(part[r], in[r] + x, size_t(tail) * 4);
+            from[r] = part[r];
+        }
+        columnsIn(from, x);
+    }
+    for (int j = end; j < total; ++j) cols[j] = none;
 
-// Adds one pixel's four 16-bit sums to `count` consecutive pixels' sums.
-void addToAll(uint16_t* p, int count, __m128i offset) {
-    const I o = repeat64(offset);
-    constexpr int per = kPixels / 2;  // pixels of 16-bit sums per vector
-    int i = 0;
-    for (; i + per <= count; i += per) store16(p + 4 * i, add16(load16(p + 4 * i), o));
-    for (; i < count; ++i) put(p + 4 * i, _mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * i)), offset));
+    const Divider div(w);
+    const int width = w.width;  // in a local, since the stores below could alias `w`
+    I lo = set16(int(w.half)), hi = lo;
+    for (int j = 0; j < width; ++j) {
+        lo = add16(lo, lo8(cols[j]));
+        hi = add16(hi, hi8(cols[j]));
+    }
+    auto step = [&](I* col) {
+        I a = col[width], b = col[0];
+        lo = add16(lo, differenceLo(a, b));
+        hi = add16(hi, differenceHi(a, b));
+        col[0] = pack16(div(lo), div(hi));
+    };
+    I* col = cols;
+    for (I* last = cols + (n & ~1); col < last; col += 2) {
+        step(col);
+        step(col + 1);
+    }
+    if (n & 1) step(col);
+
+    for (x = 0; x + 4 <= n; x += 4) {
+        uint32_t* to[kPixels];
+        for (int r = 0; r < kPixels; ++r) to[r] = out[r] + x;
+        columnsOut(to, x);
+    }
+    if (tail > 0) {
+        // Past the row's end the columns hold leftovers; only the row's own pixels go out.
+        uint32_t* to[kPixels];
+        for (int r = 0; r < kPixels; ++r) to[r] = part[r];
+        columnsOut(to, x);
+        for (int r = 0; r < rows; ++r) std::memcpy(out[r] + x, part[r], size_t(tail) * 4);
+    }
 }
 
 }  // namespace
 
-void blurRowH(const uint32_t* in, uint32_t* out, int n, const detail::BoxWindow& w, uint32_t* scratch) {
-    // Prefix sums of the row, in wrapping 16-bit lanes, padded so that the sum of the window
-    // at x is sums[x + width] - sums[x]: zeros before the row, the total after it.
-    uint16_t* sums = reinterpret_cast<uint16_t*>(scratch);
-    const int right = w.width - 1 - w.left;
-    for (int j = 0; j <= w.left; ++j) put(sums + 4 * j, _mm_setzero_si128());
-    uint16_t* p = sums + 4 * (w.left + 1);
-    __m128i run = _mm_setzero_si128();
-    const int q = n / 4;
-    if (q >= 16) {
-        // Four quarters summed side by side, so four additions are in flight instead of one
-        // long chain; then each quarter gets the totals of those before it.
-        __m128i r0 = run, r1 = run, r2 = run, r3 = run;
-        for (int k = 0; k < q; ++k) {
-            r0 = _mm_add_epi16(r0, widen(in[k]));
-            r1 = _mm_add_epi16(r1, widen(in[q + k]));
-            r2 = _mm_add_epi16(r2, widen(in[2 * q + k]));
-            r3 = _mm_add_epi16(r3, widen(in[3 * q + k]));
-            put(p + 4 * k, r0);
-            put(p + 4 * (q + k), r1);
-            put(p + 4 * (2 * q + k), r2);
-            put(p + 4 * (3 * q + k), r3);
-        }
-        for (int k = 4 * q; k < n; ++k) {
-            r3 = _mm_add_epi16(r3, widen(in[k]));
-            put(p + 4 * k, r3);
-        }
-        __m128i o1 = r0, o2 = _mm_add_epi16(o1, r1), o3 = _mm_add_epi16(o2, r2);
-        addToAll(p + 4 * q, q, o1);
-        addToAll(p + 8 * q, q, o2);
-        addToAll(p + 12 * q, n - 3 * q, o3);
-        run = _mm_add_epi16(o3, r3);
-    } else {
-        for (int k = 0; k < n; ++k) {
-            run = _mm_add_epi16(run, widen(in[k]));
-            put(p + 4 * k, run);
-        }
+void blurRowsH(const uint32_t* const* in, uint32_t* const* out, int rows, int n, const detail::BoxWindow& w,
+               uint32_t* scratch) {
+    // Vectors aligned within the scratch, which is a vector of words.
+    auto base = reinterpret_cast<uintptr_t>(scratch);
+    I* cols = reinterpret_cast<I*>((base + sizeof(I) - 1) / sizeof(I) * sizeof(I));
+    for (int r = 0; r < rows; r += kPixels) {
+        if (rows - r >= kPixels) groupH<true>(in + r, out + r, kPixels, n, w, cols);
+        else groupH<false>(in + r, out + r, rows - r, n, w, cols);
     }
-    p += 4 * n;
-    for (int j = 0; j < right; ++j) put(p + 4 * j, run);
+}
 
+namespace {
+// The sums of each block of columns stay in registers down all the rows.
+template <bool AllRows>
+void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+           ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
     const Divider div(w);
-    const uint16_t* far = sums + 4 * w.width;
     constexpr int L = 2 * kPixels;
-    int x = 0;
-    for (; x + kPixels <= n; x += kPixels) {
-        I lo = sub16(load16(far + 4 * x), load16(sums + 4 * x));
-        I hi = sub16(load16(far + 4 * x + L), load16(sums + 4 * x + L));
-        store(out + x, pack16Ordered(div(lo), div(hi)));
-    }
-    for (; x < n; ++x) {
-        uint32_t v = 0;
-        for (int c = 0; c < 4; ++c) {
-            uint32_t s = uint16_t(far[4 * x + c] - sums[4 * x + c]);
-            v |= ((s + w.half) / uint32_t(w.width)) << (8 * c);
+    const int count = AllRows ? detail::kBlurRows : rows;
+    int i = 0;
+    // Two blocks of pixels side by side, so that each row's cache line is used up in one visit.
+    for (; i + 2 * kPixels <= n; i += 2 * kPixels) {
+        uint16_t* s = sums + 4 * i;
+        I lo0 = load16(s), hi0 = load16(s + L), lo1 = load16(s + 2 * L), hi1 = load16(s + 3 * L);
+        const uint32_t *a = add + i, *b = sub + i;
+        uint32_t* o = out + i;
+        for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
+            I x0 = load(a), y0 = load(b), x1 = load(a + kPixels), y1 = load(b + kPixels);
+            lo0 = add16(lo0, differenceLo(x0, y0));
+            hi0 = add16(hi0, differenceHi(x0, y0));
+            lo1 = add16(lo1, differenceLo(x1, y1));
+            hi1 = add16(hi1, differenceHi(x1, y1));
+            store(o, pack16(div(lo0), div(hi0)));
+            store(o + kPixels, pack16(div(lo1), div(hi1)));
         }
-        out[x] = v;
+        store16(s, lo0);
+        store16(s + L, hi0);
+        store16(s + 2 * L, lo1);
+        store16(s + 3 * L, hi1);
     }
+    for (; i + kPixels <= n; i += kPixels) {
+        uint16_t* s = sums + 4 * i;
+        I lo = load16(s), hi = load16(s + L);
+        const uint32_t *a = add + i, *b = sub + i;
+        uint32_t* o = out + i;
+        for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
+            I x = load(a), y = load(b);
+            lo = add16(lo, differenceLo(x, y));
+            hi = add16(hi, differenceHi(x, y));
+            store(o, pack16(div(lo), div(hi)));
+        }
+        store16(s, lo);
+        store16(s + L, hi);
+    }
+    if (i < n)
+        for (int r = 0; r < count; ++r)
+            columns<true, true, true>(sums + 4 * i, add + r * inStride + i, sub + r * inStride + i,
+                                      out + r * outStride + i, n - i, w);
+}
+}  // namespace
+
+void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+               ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    uint16_t* s = reinterpret_cast<uint16_t*>(sums);
+    if (rows == detail::kBlurRows) rowsV<true>(s, add, sub, inStride, out, outStride, rows, n, w);
+    else rowsV<false>(s, add, sub, inStride, out, outStride, rows, n, w);
 }
 
 void blurRowV(uint32_t* sums32, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,
@@ -280,6 +436,8 @@ void blurRowV(uint32_t* sums32, const uint32_t* add, const uint32_t* sub, uint32
         return columns<false, true, false>(sums, add, sub, out, n, w);
     }
     if (out) return columns<false, false, true>(sums, add, sub, out, n, w);
+    // Nothing to add, remove or write: the sums of an empty window.
+    std::fill(sums, sums + 4 * size_t(n), uint16_t(w.half));
 }
 
 }  // namespace tinta::kernels::TINTA_KERNELS_ISA

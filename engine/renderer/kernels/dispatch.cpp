@@ -9,8 +9,8 @@ namespace {
 
 #define TINTA_ROW_TABLE(ns)                                                                          \
     detail::RowTable {                                                                              \
-        ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowH, \
-            ns::blurRowV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
+        ns::colorMatrixRow, ns::multiplyAlphaRow, ns::compositeRow, ns::downsampleRow, ns::blurRowsH, \
+            ns::blurRowV, ns::blurRowsV, ns::drawImageRow, ns::maskRow, ns::upsampleRowV, ns::upsampleRowH          \
     }
 
 const detail::RowTable kScalar = TINTA_ROW_TABLE(scalar);

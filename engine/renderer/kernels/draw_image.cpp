@@ -79,14 +79,16 @@ void run(const detail::RowTable& rows, SurfaceView dst, PixelRect clip, ConstSur
     // When the bitmap is read across its rows they are drawn column by column, top to bottom:
     // the source lines a column reads stay warm while the rows below still need them, and the
     // next ones were fetched early. Read along its rows, whole rows in turn keep the processor's
-    // own fetching ahead going.
+    // own fetching ahead going. Spans start on multiples of their length whatever the clip, so a
+    // part of the target drawn alone gets the samples that a full drawing gives it.
     constexpr int kSpan = 64;
+    const int first = x0 - x0 % kSpan;
     auto span = [&](int tx, int y) {
         const int count = std::min(kSpan, x1 - tx);
         // Pixel index space: the centre of source pixel i sits at i.
         double u = m.a * (tx + 0.5) + m.c * (y + 0.5) + m.tx - 0.5;
         double v = m.b * (tx + 0.5) + m.d * (y + 0.5) + m.ty - 0.5;
-        int from = 0, to = count;
+        int from = std::max(0, x0 - tx), to = count;
         narrow(u, m.a, src.width, count, from, to);
         narrow(v, m.b, src.height, count, from, to);
         if (from >= to || std::abs(u) > kFar || std::abs(v) > kFar) return;
@@ -96,11 +98,11 @@ void run(const detail::RowTable& rows, SurfaceView dst, PixelRect clip, ConstSur
         rows.drawImage(dst.row(y) + tx + from, to - from, image, s, op);
     };
     if (dv != 0) {
-        for (int tx = x0; tx < x1; tx += kSpan)
+        for (int tx = first; tx < x1; tx += kSpan)
             for (int y = y0; y < y1; ++y) span(tx, y);
     } else {
         for (int y = y0; y < y1; ++y)
-            for (int tx = x0; tx < x1; tx += kSpan) span(tx, y);
+            for (int tx = first; tx < x1; tx += kSpan) span(tx, y);
     }
 }
 

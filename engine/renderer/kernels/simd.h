@@ -34,6 +34,19 @@ inline I add16(I a, I b) { return _mm256_add_epi16(a, b); }
 inline I sub16(I a, I b) { return _mm256_sub_epi16(a, b); }
 inline I mul16(I a, I b) { return _mm256_mullo_epi16(a, b); }
 inline I mulhi16(I a, I b) { return _mm256_mulhi_epu16(a, b); }
+// Signed (a * b + 2^14) >> 15: a fixed-point multiply that rounds.
+inline I mulhrs16(I a, I b) { return _mm256_mulhrs_epi16(a, b); }
+// Bytes of a and b interleaved, within each 128-bit lane (lo8 and hi8 with b in place of zero).
+inline I unpacklo8(I a, I b) { return _mm256_unpacklo_epi8(a, b); }
+inline I unpackhi8(I a, I b) { return _mm256_unpackhi_epi8(a, b); }
+// Unsigned bytes of a times signed bytes of b, adjacent products summed into 16-bit lanes.
+inline I maddubs16(I a, I b) { return _mm256_maddubs_epi16(a, b); }
+inline I mins16(I a, I b) { return _mm256_min_epi16(a, b); }
+inline I maxs16(I a, I b) { return _mm256_max_epi16(a, b); }
+// Within each 128-bit lane: a's four 32-bit values then b's, narrowed to 16 bits unsigned.
+inline I packus32(I a, I b) { return _mm256_packus_epi32(a, b); }
+inline I unpacklo16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
+inline I unpackhi16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm256_srli_epi16(a, n); }
 inline I srl16v(I a, __m128i n) { return _mm256_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm256_slli_epi16(a, n); }
@@ -78,6 +91,18 @@ inline I unpackhi64(I a, I b) { return _mm256_unpackhi_epi64(a, b); }
 inline void storeHalf(uint32_t* p, I packed) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
 }
+// Four pixels from each of kLanes rows, one row per 128-bit lane.
+constexpr int kLanes = 2;
+inline I loadLanes(const uint32_t* const* p) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p[0]))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[1])), 1);
+}
+inline void storeLanes(uint32_t* const* p, I v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[0]), _mm256_castsi256_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[1]), _mm256_extracti128_si256(v, 1));
+}
+inline I unpacklo32(I a, I b) { return _mm256_unpacklo_epi32(a, b); }
+inline I unpackhi32(I a, I b) { return _mm256_unpackhi_epi32(a, b); }
 #else
 using I = __m128i;
 using F = __m128;
@@ -98,6 +123,15 @@ inline I add16(I a, I b) { return _mm_add_epi16(a, b); }
 inline I sub16(I a, I b) { return _mm_sub_epi16(a, b); }
 inline I mul16(I a, I b) { return _mm_mullo_epi16(a, b); }
 inline I mulhi16(I a, I b) { return _mm_mulhi_epu16(a, b); }
+inline I mulhrs16(I a, I b) { return _mm_mulhrs_epi16(a, b); }
+inline I unpacklo8(I a, I b) { return _mm_unpacklo_epi8(a, b); }
+inline I unpackhi8(I a, I b) { return _mm_unpackhi_epi8(a, b); }
+inline I maddubs16(I a, I b) { return _mm_maddubs_epi16(a, b); }
+inline I mins16(I a, I b) { return _mm_min_epi16(a, b); }
+inline I maxs16(I a, I b) { return _mm_max_epi16(a, b); }
+inline I packus32(I a, I b) { return _mm_packus_epi32(a, b); }
+inline I unpacklo16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
+inline I unpackhi16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm_srli_epi16(a, n); }
 inline I srl16v(I a, __m128i n) { return _mm_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm_slli_epi16(a, n); }
@@ -137,7 +171,23 @@ inline I repeat64(__m128i v) { return _mm_unpacklo_epi64(v, v); }
 inline I unpacklo64(I a, I b) { return _mm_unpacklo_epi64(a, b); }
 inline I unpackhi64(I a, I b) { return _mm_unpackhi_epi64(a, b); }
 inline void storeHalf(uint32_t* p, I packed) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed); }
+constexpr int kLanes = 1;
+inline I loadLanes(const uint32_t* const* p) { return load(p[0]); }
+inline void storeLanes(uint32_t* const* p, I v) { store(p[0], v); }
+inline I unpacklo32(I a, I b) { return _mm_unpacklo_epi32(a, b); }
+inline I unpackhi32(I a, I b) { return _mm_unpackhi_epi32(a, b); }
 #endif
+
+// Within each 128-bit lane, four rows of four 32-bit values become four columns: v[j] gets
+// value j of each of v[0] to v[3]. Its own inverse.
+inline void transpose4(I (&v)[4]) {
+    I t0 = unpacklo32(v[0], v[1]), t1 = unpackhi32(v[0], v[1]);
+    I t2 = unpacklo32(v[2], v[3]), t3 = unpackhi32(v[2], v[3]);
+    v[0] = unpacklo64(t0, t2);
+    v[1] = unpackhi64(t0, t2);
+    v[2] = unpacklo64(t1, t3);
+    v[3] = unpackhi64(t1, t3);
+}
 
 // x / 255 rounded, for x up to 65025 in 16-bit lanes.
 inline I div255(I x) {

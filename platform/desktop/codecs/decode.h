@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +22,9 @@ struct DecodeLimits {
     int64_t maxPixels = 100'000'000;
     int maxSide = kMaxImageSide;
     int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
+    // When set, a JPEG is decoded at the smallest of TurboJPEG's scales that still covers the
+    // upright image fitted (aspect kept) into this box; other formats come at full size.
+    std::optional<std::pair<int, int>> reduceTo;
 };
 
 // Decodes a JPEG, PNG, WebP, HEIF/HEIC or AVIF image, recognised by its content (never by

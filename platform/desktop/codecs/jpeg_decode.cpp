@@ -1,6 +1,8 @@
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/codecs/decoders.h"
@@ -28,6 +30,28 @@ void cmykToPremultiplied(const uint8_t* cmyk, PixelBuffer& image, bool inverted)
         cmykRowToPremultiplied(cmyk, image.row(y), image.width(), inverted);
 }
 
+// The smallest of TurboJPEG's scaling factors that keeps the image at least as large as its
+// fit into the box (the box is for the upright image; orientations 5 to 8 swap the sides).
+tjscalingfactor reducedScale(int width, int height, int orientation, const DecodeLimits& limits) {
+    tjscalingfactor one{1, 1};
+    if (!limits.reduceTo) return one;
+    auto [bw, bh] = *limits.reduceTo;
+    if (orientation >= 5 && orientation <= 8) std::swap(bw, bh);
+    if (bw <= 0 || bh <= 0) return one;
+    const double need = std::min(double(bw) / width, double(bh) / height);
+    if (need >= 1) return one;
+    int count = 0;
+    tjscalingfactor* factors = tjGetScalingFactors(&count);
+    tjscalingfactor best = one;
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num * best.denom >= best.num * f.denom) continue;  // not smaller than the best so far
+        const int sw = TJSCALED(width, f), sh = TJSCALED(height, f);
+        if (sw >= width * need - 1e-6 && sh >= height * need - 1e-6) best = f;
+    }
+    return best;
+}
+
 }  // namespace
 
 Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
@@ -48,6 +72,10 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     // Only a stream that ends before any frame header leaves both sides unset.
     if (width == 0 && height == 0) return fail(name, "the JPEG data ends before the image begins");
     if (auto refused = checkSize(width, height, name, limits)) return *refused;
+    const int orientation = jpegExifOrientation(bytes);
+    const tjscalingfactor scale = reducedScale(width, height, orientation, limits);
+    width = TJSCALED(width, scale);
+    height = TJSCALED(height, scale);
 
     Decoded made = allocate(width, height, name);
     if (!made) return made;
@@ -84,7 +112,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     }
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
 
-    return upright(std::move(image), jpegExifOrientation(bytes), name);
+    return upright(std::move(image), orientation, name);
 }
 
 }  // namespace tinta::codecs::detail

@@ -1,7 +1,9 @@
 // Colour matrix, box blur, alpha multiplication and masks against their formulas, and every
 // vector row against the scalar one.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "kernels_test_support.h"
 
@@ -45,16 +47,61 @@ TEST(ColorMatrix, IdentityKeepsEveryValidPixel) {
     Image img(256, 256);
     for (int a = 0; a < 256; ++a)
         for (int c = 0; c < 256; ++c) img.at(c, a) = c <= a ? uint32_t(a) << 24 | uint32_t(c) << 16 | uint32_t(c / 2) << 8 | uint32_t(a - c) : 0;
-    // The identity itself is skipped; this one does the whole round trip through
-    // unpremultiplied colour and must still change nothing.
-    ColorMatrixFilter id;
-    id.m[19] = 1e-6;
-    ASSERT_FALSE(id.isIdentity());
-    for (bool reference : {true, false}) {
-        Image out = img;
-        if (reference) scalar::colorMatrix(out.view(), id);
-        else colorMatrix(out.view(), id);
-        EXPECT_TRUE(samePixels(img, out));
+    // The identity itself is skipped; these go all the way through the kernel and must still
+    // change nothing: a nudged alpha offset takes the round trip through unpremultiplied
+    // colour, a nudged colour offset the fixed-point path on premultiplied colour.
+    for (int nudged : {19, 4}) {
+        ColorMatrixFilter id;
+        id.m[size_t(nudged)] = 1e-6;
+        ASSERT_FALSE(id.isIdentity());
+        for (bool reference : {true, false}) {
+            Image out = img;
+            if (reference) scalar::colorMatrix(out.view(), id);
+            else colorMatrix(out.view(), id);
+            EXPECT_TRUE(samePixels(img, out)) << "offset " << nudged << (reference ? " reference" : "");
+        }
+    }
+}
+
+// Matrices that keep alpha, as colour adjustments and presets do, with and without colour
+// rows that read alpha, up to and past what fits 16-bit fixed point.
+const MatrixCase kAlphaKeeping[] = {
+    {"warm tone", matrix({0.9, 0.3, 0.1, 0, 12, 0.2, 0.8, 0.1, 0, 4, 0.1, 0.2, 0.6, 0, -8, 0, 0, 0, 1, 0})},
+    {"saturation 3", matrix({2.36, -1.43, -0.14, 0, 0, -0.64, 2.57, -0.14, 0, 0, -0.64, -1.43, 3.07, 0, 0,
+                             0, 0, 0, 1, 0})},
+    {"contrast 4 about grey", matrix({4, 0, 0, 0, -382.5, 0, 4, 0, 0, -382.5, 0, 0, 4, 0, -382.5, 0, 0, 0, 1, 0})},
+    {"colour from alpha", matrix({0.5, 0, 0, 0.5, -20, 0, 1, 0, -0.3, 60, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0})},
+    {"full offsets", matrix({1, 0, 0, 0, 255, 0, 1, 0, 0, -255, 0, 0, 0.3, 0, 100.5, 0, 0, 0, 1, 0})},
+    {"tiny weights", matrix({0.01, 0.003, 0, 0, 0, 0, 0.02, 0, 0, 0.4, 0, 0, 0.005, 0, 0, 0, 0, 0, 1, 0})},
+    {"too strong for 16 bits", matrix({20, -9, -9, 0, 0, -9, 20, -9, 0, 0, -9, -9, 20, 0, 0, 0, 0, 0, 1, 0})},
+};
+
+TEST(ColorMatrix, AlphaKeepingMatricesStayWithinAStepOfTheReference) {
+    // Rounding may differ by one step of 255, and only near halves, so seldom; alpha is never
+    // touched and colour never exceeds it. Every vector instruction set, every remainder of a
+    // block of pixels.
+    for (Isa isa : vectorIsas()) {
+        UseIsa use(isa);
+        for (const MatrixCase& m : kAlphaKeeping) {
+            int differing = 0, values = 0;
+            for (int w : {1, 7, 15, 17, 31, 67, 200}) {
+                SCOPED_TRACE(std::string(isaName(isa)) + " " + m.name + " width " + std::to_string(w));
+                Image img = randomImage(w, 9, uint32_t(300 + w)), reference = img, actual = img;
+                scalar::colorMatrix(reference.view(), m.f);
+                colorMatrix(actual.view(), m.f);
+                EXPECT_TRUE(samePixels(reference, actual, 1));
+                EXPECT_TRUE(paddingKept(img, actual));
+                for (int y = 0; y < img.height; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        uint32_t p = actual.at(x, y), a = channel(p, 3);
+                        ASSERT_EQ(a, channel(img.at(x, y), 3)) << x << "," << y;
+                        ASSERT_LE(std::max({channel(p, 0), channel(p, 1), channel(p, 2)}), a) << x << "," << y;
+                        for (int c = 0; c < 3; ++c) differing += channel(p, c) != channel(reference.at(x, y), c);
+                        values += 3;
+                    }
+            }
+            EXPECT_LT(differing * 20, values) << isaName(isa) << " " << m.name << ": " << differing << " of " << values;
+        }
     }
 }
 
@@ -202,6 +249,36 @@ TEST(BoxBlur, VectorRowsMatchScalarForEveryWidth) {
             boxBlur(actual.view(), 3, 4, 2);
             EXPECT_TRUE(samePixels(reference, actual)) << isaName(isa) << " width " << w;
             EXPECT_TRUE(paddingKept(small, actual));
+        }
+    }
+}
+
+TEST(BoxBlur, VectorBlurEqualsReferenceOnAnyShape) {
+    // Heights that leave every remainder of the groups of rows the rows go in, tall enough for
+    // the ring of rows to wrap round many times; widths from none to past the image, the two
+    // axes alike and apart; one to three passes. Random pixels, transparent and half
+    // transparent among them. The vector blur rounds exactly as the reference does.
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1, 1}, {2, 9}, {13, 3}, {37, 23}, {70, 150}, {9, 61}};
+    const int widths[] = {0, 1, 2, 3, 4, 7, 12, 31, 60, 257};
+    for (Isa isa : vectorIsas()) {
+        UseIsa use(isa);
+        for (Shape sh : shapes) {
+            const Image img = randomImage(sh.w, sh.h, uint32_t(77 + sh.w * 3 + sh.h));
+            auto check = [&](int wx, int wy, int passes) {
+                Image reference = img, actual = img;
+                scalar::boxBlur(reference.view(), wx, wy, passes);
+                boxBlur(actual.view(), wx, wy, passes);
+                EXPECT_TRUE(samePixels(reference, actual))
+                    << isaName(isa) << " " << sh.w << "x" << sh.h << " widths " << wx << "x" << wy << " passes " << passes;
+                EXPECT_TRUE(paddingKept(img, actual));
+            };
+            for (int width : widths)
+                for (int passes : {1, 2}) check(width, width, passes);
+            const int past = sh.w + sh.h + 5;  // more than either side
+            for (auto [wx, wy] : {std::pair{5, 0}, {0, 6}, {3, 12}, {60, 7}, {past, 2}, {4, past}}) check(wx, wy, 3);
         }
     }
 }

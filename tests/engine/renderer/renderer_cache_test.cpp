@@ -166,8 +166,16 @@ TEST(LayerCache, LargePhotoShownSmallIsKeptWhileOtherNodesMove) {
     EXPECT_EQ(r.stats().bitmapsDrawn, 0u) << "nothing sampled again";
     EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
 
+    // A new scale is a pinch going on: drawn straight while it lasts, kept again once the
+    // photo holds still.
     r.resetStats();
     big->setScale(0.08);
+    r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+    EXPECT_EQ(r.stats().layersRendered, 0u);
+    EXPECT_EQ(r.stats().bitmapsDrawn, 1u);
+    EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
+    r.resetStats();
+    strip->setX(4);
     r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
     EXPECT_EQ(r.stats().layersRendered, 1u);
     EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 200, 140)), 0);
@@ -179,6 +187,53 @@ TEST(LayerCache, LargePhotoShownSmallIsKeptWhileOtherNodesMove) {
     r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
     EXPECT_EQ(r.stats().layersRendered, 0u);
     EXPECT_EQ(r.stats().bitmapsDrawn, 2u);
+}
+
+// A pinch or a turn changes the layer's scale or rotation every frame: it is drawn afresh but
+// not kept (no pooled layer held for a transform that is gone next frame), and kept again as
+// soon as a frame finds it still.
+TEST(LayerCache, APinchedLayerIsKeptOnlyOnceItHoldsStill) {
+    struct Case {
+        const char* what;
+        bool filtered;
+        void (*turn)(Node&, int frame);
+    } cases[] = {
+        {"pinched photo", false, [](Node& n, int i) { n.setScale(0.2 + 0.01 * i); }},
+        {"turned photo", false, [](Node& n, int i) { n.setRotation(3.0 * i); }},
+        {"pinched blurred layer", true, [](Node& n, int i) { n.setScale(0.2 + 0.01 * i); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node root;
+        BitmapNode* big = root.add(bitmapNode(photo(1600, 1200), 20, 10));
+        big->setScale(0.2);
+        if (c.filtered) {
+            big->setFilters({BlurFilter{6, 6, 2}});
+            big->setBlendMode(BlendMode::Screen);
+        }
+        Renderer r;
+        auto frame = PixelBuffer::filled(420, 320, 0);
+        r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+        for (int i = 1; i <= 3; ++i) {
+            r.resetStats();
+            c.turn(*big, i);
+            r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+            EXPECT_EQ(r.stats().layersReused, 0u);
+            EXPECT_EQ(r.stats().layersRendered, c.filtered ? 1u : 0u) << "frame " << i;
+            EXPECT_EQ(test::maxDiff(*frame, *drawFresh(root, 420, 320)), 0) << "frame " << i;
+        }
+        // Still: kept on the first frame, reused on the next.
+        r.resetStats();
+        r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+        EXPECT_EQ(r.stats().layersRendered, 1u);
+        r.resetStats();
+        big->setX(25);
+        r.drawFrame(root, viewOf(*frame), {}, 0xff101010);
+        EXPECT_EQ(r.stats().layersReused, 1u);
+        EXPECT_EQ(r.stats().layersRendered, 0u);
+        // A kept layer of a turned photo rounds its antialiased edge once more than a straight draw.
+        EXPECT_LE(test::maxDiff(*frame, *drawFresh(root, 420, 320)), 2);
+    }
 }
 
 }  // namespace

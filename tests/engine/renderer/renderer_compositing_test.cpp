@@ -222,7 +222,7 @@ TEST(Layers, WideBlurStaysCloseToTheFullSizeBlur) {
     auto photo = makeBuffer(80, 60, [](int x, int y) {
         return argb(255, (x / 10) % 2 ? 230 : 20, (y * 4) % 256, ((x * y) / 7) % 256);
     });
-    for (double width : {20.0, 60.0}) {
+    for (double width : {12.0, 14.0, 20.0, 60.0}) {
         Node root;
         BitmapNode* n = root.add(bitmapNode(photo, 60, 70));
         n->setFilters({BlurFilter{width, width, 2}});

@@ -76,6 +76,85 @@ TEST(RenderToBitmap, BlendAndAlphaOfTheSourceApplyOverWhite) {
     EXPECT_EQ(img->pixel(5, 5), kWhite);
 }
 
+// A rectangle mask (a strip's viewport), on whole pixels or not, square or rounded, over
+// semi-transparent content: the same pixels as the content drawn whole with the mask's
+// coverage applied, each pixel exactly.
+struct RectMaskCase {
+    const char* name;
+    double x, y, w, h, radius;
+    uint32_t fill;
+};
+
+class RectMask : public ::testing::TestWithParam<RectMaskCase> {};
+
+TEST_P(RectMask, KeepsTheContentUnderItsCoverage) {
+    const RectMaskCase c = GetParam();
+    const int S = 64;
+    const uint32_t under = argb(255, 30, 40, 50);
+    auto content = [] {
+        auto n = std::make_unique<Node>();
+        n->add(bitmapNode(test::makeBuffer(50, 40, [](int x, int y) { return argb(200, (x * 5) % 200, (y * 5) % 200, 90); }), 3, 5));
+        n->add(bitmapNode(PixelBuffer::filled(30, 30, argb(128, 100, 0, 0)), 20, 20));
+        return n;
+    };
+    auto draw = [&](bool masked) {
+        Node root;
+        root.addChild(bitmapNode(PixelBuffer::filled(S, S, under)));
+        Node* strip = root.addChild(content());
+        auto* m = root.add(std::make_unique<ShapeNode>());
+        m->setPosition(c.x, c.y);
+        m->setSize(c.w, c.h);
+        ShapeStyle st;
+        st.fill = c.fill;
+        st.radius = c.radius;
+        m->setStyle(st);
+        if (masked) strip->setMask(m); else m->setVisible(false);
+        auto out = PixelBuffer::filled(S, S, 0);
+        Renderer r;
+        r.draw(root, viewOf(*out), {});
+        return out;
+    };
+    auto masked = draw(true), plain = draw(false);
+    // The mask's coverage, from the mask drawn alone onto transparency.
+    Node alone;
+    auto* m = alone.add(std::make_unique<ShapeNode>());
+    m->setPosition(c.x, c.y);
+    m->setSize(c.w, c.h);
+    ShapeStyle st;
+    st.fill = c.fill;
+    st.radius = c.radius;
+    m->setStyle(st);
+    auto cover = PixelBuffer::filled(S, S, 0);
+    Renderer().draw(alone, viewOf(*cover), {});
+    // The content alone, as the layer holds it before the mask.
+    Node layerOnly;
+    layerOnly.addChild(content());
+    auto layer = PixelBuffer::filled(S, S, 0);
+    Renderer().draw(layerOnly, viewOf(*layer), {});
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            uint32_t a = alphaOf(cover->pixel(x, y));
+            if (a == 255 && alphaOf(layer->pixel(x, y)) == 255) {
+                ASSERT_EQ(masked->pixel(x, y), plain->pixel(x, y)) << x << "," << y;
+            } else if (a == 0) {
+                ASSERT_EQ(masked->pixel(x, y), under) << x << "," << y;
+            }
+        }
+    // Inside a square mask on whole pixels even the semi-transparent parts are the plain drawing's,
+    // up to the rounding of one composite.
+    if (c.radius == 0 && alphaOf(c.fill) == 255)
+        for (int y = int(std::ceil(c.y)); y < int(c.y + c.h); ++y)
+            for (int x = int(std::ceil(c.x)); x < int(c.x + c.w); ++x)
+                ASSERT_LE(test::channelDiff(masked->pixel(x, y), plain->pixel(x, y)), 1) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RectMask,
+                         ::testing::Values(RectMaskCase{"wholePixels", 8, 10, 40, 30, 0, 0xffffffff},
+                                           RectMaskCase{"halfPixels", 8.5, 10.5, 40, 30, 0, 0xffffffff},
+                                           RectMaskCase{"rounded", 8, 10, 40, 30, 6, 0xffffffff},
+                                           RectMaskCase{"translucent", 8, 10, 40, 30, 0, 0x80ffffff}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A circle mask: inside shows the node, outside what lies beneath; the mask itself is not drawn.
 TEST(Mask, CircleClipsTheNode) {
     const int S = 48;

@@ -147,5 +147,37 @@ TEST(Sampling, MipChainIsBuiltOnlyAsDeepAsNeeded) {
     EXPECT_LT(MipChain::of(*src).levelsBuilt(), MipChain::of(*src).maxLevel());
 }
 
+// Levels made two at a time (a deep request) equal levels made one by one with the 2x2 kernel,
+// odd sizes included, where the last row or column is averaged with itself.
+TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
+    struct Size {
+        int w, h;
+    };
+    for (Size sz : {Size{37, 23}, Size{64, 64}, Size{5, 3}, Size{1, 7}, Size{130, 9}}) {
+        auto pixels = [&] {
+            return makeBuffer(sz.w, sz.h, [](int x, int y) {
+                return argb(uint32_t(128 + (x * 13 + y * 7) % 128), uint32_t((x * 37) % 128), uint32_t((y * 11) % 128),
+                            uint32_t((x ^ y) % 128));
+            });
+        };
+        auto together = pixels();
+        MipChain::of(*together).buildAll();
+        auto alone = pixels();
+        std::shared_ptr<PixelBuffer> prev;
+        for (int k = 1; k <= MipChain::of(*together).maxLevel(); ++k) {
+            ConstSurfaceView from = prev ? test::cviewOf(*prev) : test::cviewOf(*alone);
+            auto next = PixelBuffer::create((from.width + 1) / 2, (from.height + 1) / 2);
+            kernels::scalar::downsample2x(from, viewOf(*next));
+            ConstSurfaceView got = MipChain::of(*together).level(k);
+            ASSERT_EQ(got.width, next->width());
+            ASSERT_EQ(got.height, next->height());
+            for (int y = 0; y < got.height; ++y)
+                for (int x = 0; x < got.width; ++x)
+                    ASSERT_EQ(got.row(y)[x], next->pixel(x, y)) << sz.w << "x" << sz.h << " level " << k << " at " << x << "," << y;
+            prev = next;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tinta

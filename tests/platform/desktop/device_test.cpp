@@ -14,7 +14,9 @@
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/input_router.h"
+#include "tests/fixtures.h"
 #include "tests/platform/desktop/test_support.h"
+#include "tests/platform/exif_readback.h"
 
 namespace tinta::desktop {
 namespace {
@@ -54,6 +56,29 @@ TEST_F(Decoder, DeliversTheUprightPictureOnTheAppThread) {
     EXPECT_EQ(got.image->height(), 1024);
     EXPECT_EQ(where, std::this_thread::get_id());
     EXPECT_FALSE(overlay.busy());
+}
+
+// The photo's date taken and camera come with its pixels, so that a save can be filed beside it.
+TEST_F(Decoder, DeliversThePhotosDateTakenAndCamera) {
+    struct Case {
+        std::string path;
+        device::PhotoInfo info;
+    };
+    const Case cases[] = {
+        {tinta::testing::testData("camera_gps.jpg"), {"2021:07:04 18:30:05", "Fixture Optics", "FX-100 GPS"}},
+        {(testing::fixtures() / "photos/chelsea.png").string(), {}},
+    };
+    for (const Case& c : cases) {
+        device::DecodeResult got;
+        bool called = false;
+        auto req = device.decoder().load({c.path, "photo"}, [&](const device::DecodeResult& r) {
+            got = r;
+            called = true;
+        });
+        ASSERT_TRUE(pumpUntil(queue, [&] { return called; })) << c.path;
+        ASSERT_TRUE(got.ok()) << got.error;
+        EXPECT_EQ(got.info, c.info) << c.path;
+    }
 }
 
 TEST_F(Decoder, AFileThatIsNoImageIsAnErrorNamingIt) {
@@ -98,13 +123,16 @@ struct GalleryFixture : DeviceFixture {
     // Fixed wall clock: every save of this test falls in the same second.
     FolderGallery gallery{dir.path(), overlay, queue, pool, [] { return std::time_t(1'800'000'000); }};
 
-    device::AddResult add(PixelBufferPtr image) {
+    device::AddResult add(PixelBufferPtr image, std::optional<device::PhotoInfo> source = std::nullopt) {
         device::AddResult got;
         bool called = false;
-        auto req = gallery.add(std::move(image), [&](const device::AddResult& r) {
-            got = r;
-            called = true;
-        });
+        auto req = gallery.add(
+            std::move(image),
+            [&](const device::AddResult& r) {
+                got = r;
+                called = true;
+            },
+            std::move(source));
         EXPECT_TRUE(pumpUntil(queue, [&] { return called; }));
         return got;
     }
@@ -139,6 +167,42 @@ TEST_F(Gallery, AddsANewJpegUnderTheTintaFolder) {
     EXPECT_NE(second.path, first.path);
     EXPECT_TRUE(fs::exists(first.path));
     EXPECT_TRUE(fs::exists(second.path));
+}
+
+// The file on disk says what made it and when (the gallery's clock, as local time) and, for a
+// changed photo, that photo's date taken and camera; a gallery reading it finds them.
+TEST_F(Gallery, TheSavedFileCarriesItsExif) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct Case {
+        const char* label;
+        std::optional<device::PhotoInfo> source;
+        std::optional<std::string> taken, make, model;
+    };
+    const Case cases[] = {
+        {"one photo changed", device::PhotoInfo{"2021:07:04 18:30:05", "Fixture Optics", "FX-100 GPS"},
+         "2021:07:04 18:30:05", "Fixture Optics", "FX-100 GPS"},
+        {"a photo without EXIF", device::PhotoInfo{}, std::nullopt, std::nullopt, std::nullopt},
+        {"not one photo", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto saved = add(PixelBuffer::filled(40, 30, argb(255, 10, 120, 200)), c.source);
+        ASSERT_TRUE(saved.ok) << c.label << ": " << saved.error;
+        std::ifstream in(saved.path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        tinta::testing::ExifReadBack exif(bytes);
+        EXPECT_EQ(exif.text(EXIF_IFD_0, EXIF_TAG_SOFTWARE), "Tinta") << c.label;
+        EXPECT_EQ(exif.text(EXIF_IFD_0, EXIF_TAG_DATE_TIME), "2027:01:15 08:00:00") << c.label;
+        EXPECT_EQ(exif.number(EXIF_IFD_0, EXIF_TAG_ORIENTATION), 1u) << c.label;
+        EXPECT_EQ(exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), 40u) << c.label;
+        EXPECT_EQ(exif.number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), 30u) << c.label;
+        EXPECT_EQ(exif.text(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), c.taken) << c.label;
+        EXPECT_EQ(exif.text(EXIF_IFD_0, EXIF_TAG_MAKE), c.make) << c.label;
+        EXPECT_EQ(exif.text(EXIF_IFD_0, EXIF_TAG_MODEL), c.model) << c.label;
+        auto decoded = codecs::decodeImage(bytes, c.label);
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_EQ(decoded.value()->width(), 40);
+    }
 }
 
 TEST_F(Gallery, ManySavesInFlightAllSurvive) {

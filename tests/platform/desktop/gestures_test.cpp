@@ -208,5 +208,36 @@ TEST(GestureRecognizer, WheelGesturesBeginUpdateAndEndAfterAPause) {
     EXPECT_EQ(a[2].phase, GesturePhase::Begin);
 }
 
+// A touchpad's fingers lie on the pad, not on the window: one resting finger presses nothing
+// (the pad moves the mouse itself), and two pinch and turn at the mouse pointer.
+TEST(GestureRecognizer, TouchpadFingersPinchAndTurnAtTheMousePointerAndNeverPress) {
+    GestureRecognizer g;
+    g.mouseMove({360, 700}, false);
+    g.take();
+    g.padDown(1, {0.2, 0.5});
+    g.padMove(1, {0.25, 0.5});
+    EXPECT_TRUE(g.take().empty());
+    g.padDown(2, {0.4, 0.5});
+    g.padMove(2, {0.65, 0.5});  // the pair's distance from 0.15 to 0.4 of the pad
+    g.padMove(2, {0.25, 0.9});  // a quarter turn clockwise about the first finger, same distance
+    g.padUp(1, {0.25, 0.5});
+    g.padUp(2, {0.25, 0.9});
+    auto a = g.take();
+    EXPECT_TRUE(only(a, K::PointerDown).empty());
+    EXPECT_TRUE(only(a, K::PointerMove).empty());
+    EXPECT_TRUE(only(a, K::PointerUp).empty());
+    auto zooms = only(a, K::Zoom), turns = only(a, K::Rotate);
+    ASSERT_EQ(zooms.size(), 3u);
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_EQ(zooms[0].phase, GesturePhase::Begin);
+    EXPECT_NEAR(zooms[0].scaleX, 0.4 / 0.15, 1e-9);
+    EXPECT_EQ(zooms[0].scaleY, zooms[0].scaleX);
+    EXPECT_NEAR(zooms[1].scaleX, 1, 1e-9);
+    EXPECT_NEAR(turns[1].degrees, 90, 1e-9);
+    EXPECT_EQ(zooms[2].phase, GesturePhase::End);
+    EXPECT_EQ(turns[2].phase, GesturePhase::End);
+    for (const InputAction& z : a) EXPECT_EQ(z.point, (Point{360, 700}));
+}
+
 }  // namespace
 }  // namespace tinta::sdl

@@ -4,12 +4,19 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "engine/renderer/mip_chain.h"
+#include "tests/fixtures.h"
 #include "tests/platform/desktop/test_support.h"
 
 namespace tinta::sdl {
 namespace {
 
 using desktop::testing::TempDir;
+
+// A turn of the loop at rest waits for an event; the tests bound that wait.
+constexpr int kTurnMs = 20;
 
 struct HostFixture : ::testing::Test {
     TempDir dir;
@@ -25,7 +32,7 @@ struct HostFixture : ::testing::Test {
         for (EventType t : {EventType::Press, EventType::Release, EventType::Move, EventType::Zoom, EventType::Rotate,
                             EventType::KeyDown})
             conns.push_back(host->stage().root().on(t, [this](Event& e) { seen.push_back(e); }));
-        host->step();  // the first frame
+        host->step(kTurnMs);  // the first frame
     }
     // A fresh event for every push: SDL rewrites pushed events in place.
     void finger(uint32_t type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 7) {
@@ -44,7 +51,7 @@ struct HostFixture : ::testing::Test {
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     void steps(int n = 3) {
-        for (int i = 0; i < n && host->step(); ++i) {
+        for (int i = 0; i < n && host->step(kTurnMs); ++i) {
         }
     }
     std::vector<Event> of(EventType t) const {
@@ -101,17 +108,17 @@ TEST_F(HostFixture, TheBackKeyEndsTheAppUnlessSuppressedAndMenuDoesNothing) {
     steps();
     ASSERT_EQ(of(EventType::KeyDown).size(), 1u);
     EXPECT_EQ(of(EventType::KeyDown)[0].key, Key::Menu);
-    EXPECT_TRUE(host->step());  // still running
+    EXPECT_TRUE(host->step(kTurnMs));  // still running
 
     conns.push_back(host->stage().root().on(EventType::KeyDown, [](Event& e) { e.preventDefault(); }));
     key(SDLK_ESCAPE);
     steps();
-    EXPECT_TRUE(host->step());
+    EXPECT_TRUE(host->step(kTurnMs));
     conns.pop_back();
 
     key(SDLK_AC_BACK);
     steps();
-    EXPECT_FALSE(host->step());
+    EXPECT_FALSE(host->step(kTurnMs));
     EXPECT_EQ(host->exitCode(), 0);
 }
 
@@ -125,10 +132,60 @@ TEST_F(HostFixture, ExitEndsTheLoopAfterTheCurrentEventWithItsCode) {
     finger(SDL_FINGERUP, 1, 0.5f, 0.5f);
     finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
     steps(5);
-    EXPECT_FALSE(host->step());
+    EXPECT_FALSE(host->step(kTurnMs));
     EXPECT_EQ(host->exitCode(), 3);
     EXPECT_EQ(pressesAfter, 1);  // nothing after the event that asked to end
     EXPECT_TRUE(of(EventType::Release).empty());
+}
+
+// Turns until nothing is moving (a bounded number: the menu settles within a second).
+bool settle(Host& host) {
+    for (int i = 0; i < 120 && host.hasWork(); ++i) host.step(kTurnMs);
+    return !host.hasWork();
+}
+
+TEST_F(HostFixture, RestsWhenNothingMovesAndTicksWhileAFingerIsDownOrSomethingMoves) {
+    ASSERT_TRUE(settle(*host));
+    // A finger held still: the tick keeps running (a strip measures the finger's speed by it).
+    finger(SDL_FINGERDOWN, 1, 0.5f, 0.9f);
+    steps(2);
+    EXPECT_TRUE(host->hasWork());
+    finger(SDL_FINGERUP, 1, 0.5f, 0.9f);
+    ASSERT_TRUE(settle(*host));
+
+    // A tick listener that moves a node for ten ticks keeps the loop ticking until it stops.
+    Node* n = host->stage().root().add(std::make_unique<Node>());
+    int ticks = 0;
+    conns.push_back(n->on(EventType::Tick, [&](Event&) {
+        if (++ticks <= 10) n->setX(ticks);
+    }));
+    for (int i = 0; i < 200 && ticks < 10; ++i) {
+        host->step(kTurnMs);
+        if (ticks < 10) {
+            ASSERT_TRUE(host->hasWork()) << "rested after " << ticks << " ticks";
+        }
+    }
+    EXPECT_EQ(n->x(), 10);
+    EXPECT_TRUE(settle(*host));
+}
+
+TEST_F(HostFixture, AtRestAnEventOrACompletionEndsTheWait) {
+    ASSERT_TRUE(settle(*host));
+    key(SDLK_APPLICATION);
+    ASSERT_TRUE(host->step());  // no limit: returns because the key is there
+    EXPECT_EQ(of(EventType::KeyDown).size(), 1u);
+
+    ASSERT_TRUE(settle(*host));
+    PixelBufferPtr image;
+    auto request = host->device().decoder().load({testing::fixture("photos/chelsea.png"), "chelsea.png"},
+                                                 [&](const device::DecodeResult& r) { image = r.image; });
+    // The worker's completion wakes the sleeping loop (a generous limit only guards the test).
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50 && !image; ++i) host->step(10000);
+    ASSERT_TRUE(image);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    // The decoder's worker made the smaller sizes before handing the photo over.
+    EXPECT_EQ(MipChain::of(*image).levelsBuilt(), MipChain::of(*image).maxLevel());
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// The frames screen on a 720x1280 stage drawn at scale 1: opening a 9-slot layout to its
+// first frame, a frame while one of nine filled 12 MP slots is pinched, the collage save, a
+// frame of the flicked template strip, and the memory nine 12 MP photos take and give back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "collage/collage_slot.h"
+#include "collage/frame_pretop.h"
+#include "collage/frames_principal.h"
+#include "engine/renderer/renderer.h"
+#include "platform/desktop/codecs/encode.h"
+#include "platform/testing/harness.h"
+#include "tests/quality/quality_support.h"
+
+namespace {
+
+using namespace tinta;
+using Clock = std::chrono::steady_clock;
+using tinta::testing::quality::residentMB;
+
+constexpr int kNineSlots = 17;  // the 3 x 3 layout
+
+// A 4000x3000 photo with detail everywhere, written once as a JPEG for the picker.
+const std::string& photoPath() {
+    static const std::string path = [] {
+        const int w = 4000, h = 3000;
+        auto px = PixelBuffer::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px->row(y)[x] = argb(255, (x / 3 + y * 5) & 255, (x * y / 131) & 255, ((x + y) ^ (x / 7)) & 255);
+        auto jpeg = codecs::encodeJpeg(*px, 90);
+        std::string p = (std::filesystem::temp_directory_path() / ("tinta-collage-12mp-" + std::to_string(getpid()) + ".jpg")).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+        return p;
+    }();
+    return path;
+}
+
+struct Frames {
+    testing::Harness h{TINTA_ASSET_DIR};
+    Renderer renderer;
+    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+    app::framePretop* screen = nullptr;
+
+    bool enter() {
+        if (!h.ok() || !h.tap("b_frames")) return false;
+        Node* n = h.find("frames");
+        screen = n ? n->controllerAs<app::framePretop>() : nullptr;
+        return screen != nullptr;
+    }
+    app::framesPrincipal& board() { return screen->board(); }
+    bool fillAll() {
+        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(board().currentLayout() - 1)];
+        for (int n = run.first; n < run.first + run.count; ++n) {
+            h.gallery().queuePick(photoPath());
+            board().slot(n)->onSearch3();
+            h.tick(3);
+            if (!board().slot(n)->filled()) return false;
+        }
+        return true;
+    }
+    void draw() {
+        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
+        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
+        h.stage().markDrawn();
+    }
+    bool frameStep() {
+        h.tick(1);
+        if (!h.stage().needsRedraw()) return false;
+        draw();
+        return true;
+    }
+};
+
+void medians(benchmark::State& state, std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
+}
+
+void BM_CollageOpenNineSlots(benchmark::State& state) {
+    Frames f;
+    if (!f.enter()) return state.SkipWithError("no frames screen");
+    f.draw();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.screen->fretorno4();
+        f.screen->fmarco(kNineSlots - 1);
+        f.draw();
+        f.screen->fretorno4();
+        f.draw();
+        state.ResumeTiming();
+        f.screen->fmarco(kNineSlots);
+        f.draw();
+    }
+}
+BENCHMARK(BM_CollageOpenNineSlots)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void BM_CollagePinchFrame(benchmark::State& state) {
+    Frames f;
+    if (!f.enter()) return state.SkipWithError("no frames screen");
+    f.screen->fmarco(kNineSlots);
+    if (!f.fillAll()) return state.SkipWithError("the photos did not load");
+    f.draw();
+    app::CollageSlot& slot = *f.board().slot(59);
+    const Point centre = slot.node().localToGlobal({0, 0});
+    std::vector<double> ms;
+    int i = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        // Zoom in and out around the fit, one gesture event per frame.
+        f.h.stage().zoomGesture(centre, (i++ / 30) % 2 ? 0.98 : 1.02, 1, GesturePhase::Update);
+        f.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+    }
+    medians(state, ms);
+}
+BENCHMARK(BM_CollagePinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_CollageSave(benchmark::State& state) {
+    Frames f;
+    if (!f.enter()) return state.SkipWithError("no frames screen");
+    f.screen->fmarco(kNineSlots);
+    if (!f.fillAll()) return state.SkipWithError("the photos did not load");
+    f.board().slot(59)->CENTRADO().setScale(1.6);
+    f.board().slot(61)->CENTRADO().setRotation(20);
+    f.draw();
+    for (auto _ : state) {
+        f.screen->saveImg3();
+        state.PauseTiming();
+        f.h.tick(1);
+        f.h.gallery().clearSaved();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_TemplateFlickFrame(benchmark::State& state) {
+    Frames f;
+    if (!f.enter()) return state.SkipWithError("no frames screen");
+    f.draw();
+    Node& strip = *f.h.find("templates/faja2");
+    const Point at{360, 700};
+    std::vector<double> ms;
+    auto flick = [&](double dy) {
+        f.h.pressAt(at);
+        for (int i = 1; i <= 6; ++i) {
+            f.h.moveTo({at.x, at.y + dy * i / 6});
+            f.h.tick(1);
+        }
+        f.h.moveTo({at.x - 400, at.y + dy});
+        f.h.releaseAt({at.x - 400, at.y + dy});
+    };
+    flick(-300);
+    for (auto _ : state) {
+        if (std::abs(f.screen->strip()._velocity) < 0.5) {
+            state.PauseTiming();
+            flick(strip.y() < -3000 ? 300 : -300);
+            state.ResumeTiming();
+        }
+        auto t0 = Clock::now();
+        f.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        ms.push_back(t * 1e3);
+    }
+    medians(state, ms);
+}
+BENCHMARK(BM_TemplateFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+void BM_CollageMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Frames f;
+        if (!f.h.ok()) return state.SkipWithError("the app did not start");
+        photoPath();
+        f.draw();
+        const double menu = residentMB();
+        if (!f.enter()) return state.SkipWithError("no frames screen");
+        f.screen->fmarco(kNineSlots);
+        if (!f.fillAll()) return state.SkipWithError("the photos did not load");
+        f.draw();
+        f.screen->saveImg3();
+        f.h.tick(1);
+        f.h.gallery().clearSaved();
+        f.draw();
+        const double filled = residentMB();
+        f.screen->fretorno3();
+        f.draw();
+        f.h.tick(2);
+        f.draw();
+        const double after = residentMB();
+        state.counters["rss_menu_MB"] = menu;
+        state.counters["filled_over_menu_MB"] = filled - menu;
+        state.counters["after_visit_MB"] = after - menu;
+    }
+}
+BENCHMARK(BM_CollageMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,221 @@
+// The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, on a
+// 720x1280 stage drawn at scale 1: the first frame after a load with all 21 thumbnails drawn
+// from cold, a frame while the strip is flicked, a frame during a pinch, the save, and the
+// memory that a visit takes and gives back.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/renderer/renderer.h"
+#include "platform/desktop/codecs/encode.h"
+#include "platform/testing/harness.h"
+#include "screens/look_screen.h"
+#include "tests/quality/quality_support.h"
+
+namespace {
+
+using namespace tinta;
+using Clock = std::chrono::steady_clock;
+using tinta::testing::quality::residentMB;
+
+// A 4000x3000 photo with detail everywhere, written once as a JPEG for the picker.
+const std::string& photoPath() {
+    static const std::string path = [] {
+        const int w = 4000, h = 3000;
+        auto px = PixelBuffer::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                px->row(y)[x] = argb(255, (x * 7 + y) & 255, (x * y / 97) & 255, ((x ^ y) * 3) & 255);
+        auto jpeg = codecs::encodeJpeg(*px, 90);
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("tinta-bench-looks-12mp-" + std::to_string(getpid()) + ".jpg")).string();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+        return p;
+    }();
+    return path;
+}
+
+// The screens' looks that the frames are measured with: the magazine's thumbnail 9 (state 10,
+// screen with blur 12) and the artistic screen's thumbnail 13 (a pencil state, blur 60, with a
+// colour overlay and the pro button).
+constexpr int kLook[] = {9, 13};
+const char* kMenu[] = {"b_magazine", "b_artistic"};
+const char* kLabel[] = {"magazine", "artistic"};
+
+struct Screen {
+    explicit Screen(int which) : which(which) {}
+    int which;
+    testing::Harness h{TINTA_ASSET_DIR};
+    Renderer renderer;
+    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+    app::LookScreen* screen = nullptr;
+
+    bool enter() {
+        if (!h.ok() || !h.tap(kMenu[which])) return false;
+        Node* view = h.find(kLabel[which]);
+        screen = view ? view->controllerAs<app::LookScreen>() : nullptr;
+        return screen != nullptr;
+    }
+    bool load() {
+        h.gallery().queuePick(photoPath());
+        if (!h.tap("btnSearch3")) return false;
+        h.tick(3);
+        return screen->flow().photo() != nullptr;
+    }
+    bool ready() {
+        if (!enter() || !load()) return false;
+        screen->funcionA(kLook[which]);
+        draw();
+        return true;
+    }
+    void draw() {
+        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
+        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
+        h.stage().markDrawn();
+    }
+    bool frameStep() {
+        h.tick(1);
+        if (!h.stage().needsRedraw()) return false;
+        draw();
+        return true;
+    }
+    void flick(double dx) {
+        Node& mask = *h.find("mascara");
+        Point p = h.centreOf(mask);
+        h.pressAt(p);
+        for (int i = 1; i <= 6; ++i) {
+            h.moveTo({p.x + dx * i / 6, p.y});
+            h.tick(1);
+        }
+        h.moveTo({p.x + dx, p.y - 300});
+        h.releaseAt({p.x + dx, p.y - 300});
+    }
+};
+
+PixelBufferPtr copyOf(const PixelBuffer& src) {
+    auto out = PixelBuffer::create(src.width(), src.height());
+    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
+    return out;
+}
+
+struct Percentiles {
+    std::vector<double> ms;
+    void add(double seconds) { ms.push_back(seconds * 1e3); }
+    void report(benchmark::State& state) {
+        std::sort(ms.begin(), ms.end());
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    }
+};
+
+// A new photo (a copy of the buffer, so every cache is cold), then the frame with the stage
+// and the whole strip: the 21 thumbnails drawn unmasked onto a surface of the strip's size.
+void BM_LookFirstFrame(benchmark::State& state) {
+    Screen s(int(state.range(0)));
+    if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    Node& faja = *s.h.find("faja2");
+    const int w = int(faja.displayedWidth()) + 1, hgt = int(faja.displayedHeight()) + 1;
+    auto strip = PixelBuffer::filled(w, hgt, 0xff22232a);
+    SurfaceView v{strip->data(), w, hgt, strip->stride()};
+    const PixelBufferPtr original = s.screen->flow().photo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.screen->flow().onImageLoaded(copyOf(*original));
+        state.ResumeTiming();
+        s.draw();
+        Node* mask = faja.mask();
+        faja.setMask(nullptr);
+        s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
+        faja.setMask(mask);
+    }
+}
+BENCHMARK(BM_LookFirstFrame)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void BM_LookFlickFrame(benchmark::State& state) {
+    Screen s(int(state.range(0)));
+    if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    Percentiles p;
+    double dir = -1;
+    s.flick(dir * 240);
+    for (auto _ : state) {
+        if (std::abs(s.screen->strip()._velocity) < 0.5) {
+            state.PauseTiming();
+            dir = s.h.find("faja2")->x() < -1800 ? 1 : -1;
+            s.flick(dir * 240);
+            state.ResumeTiming();
+        }
+        auto t0 = Clock::now();
+        s.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        p.add(t);
+    }
+    p.report(state);
+}
+BENCHMARK(BM_LookFlickFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// One pinch step on the stage (in and out in turn, so the scale stays near 1) and its frame.
+void BM_LookPinchFrame(benchmark::State& state) {
+    Screen s(int(state.range(0)));
+    if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    Percentiles p;
+    int i = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        s.h.pinch("PRECONTENEDOR", (i++ % 2) ? 1 / 1.03 : 1.03);
+        s.frameStep();
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        p.add(t);
+    }
+    p.report(state);
+}
+BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The save as the button does it: the 1024 x 1024 image drawn and handed to the gallery.
+void BM_LookSave(benchmark::State& state) {
+    Screen s(int(state.range(0)));
+    if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    for (auto _ : state) {
+        s.screen->flow().saveImg();
+        state.PauseTiming();
+        s.h.tick(1);
+        s.h.gallery().clearSaved();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LookSave)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_LookVisitMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        Screen s(int(state.range(0)));
+        if (!s.h.ok()) return state.SkipWithError("the app did not start");
+        photoPath();
+        s.draw();
+        const double before = residentMB();
+        if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+        const double photoMB = double(s.screen->flow().photo()->byteSize()) / (1024.0 * 1024.0);
+        const double loaded = residentMB();
+        if (!s.h.tap("b_retorno3")) return state.SkipWithError("no way back to the menu");
+        s.draw();
+        s.h.tick(2);
+        s.draw();
+        const double after = residentMB();
+        state.counters["photo_MB"] = photoMB;
+        state.counters["loaded_over_photo_MB"] = loaded - before - photoMB;
+        state.counters["after_visit_MB"] = after - before;
+    }
+}
+BENCHMARK(BM_LookVisitMemory)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

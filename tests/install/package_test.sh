@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Debian package and checks it against the executable and the install: every library
+# the executable links is provided by a package it depends on (so the dependencies come from
+# the libraries, by dpkg-shlibdeps), and its files are exactly the installed files.
+# Usage: package_test.sh CMAKE CPACK BUILD_DIR
+set -euo pipefail
+cmake=$1 cpack=$2 build=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+}
+deb=$(ls "$work"/out/*.deb)
+[ "$(dpkg-deb -f "$deb" Package)" = tinta ] || fail "the package is not named tinta"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The package names alone, one a line (versions and alternatives' bars dropped).
+names=$(sed 's/([^)]*)//g; s/[,|]/\n/g' <<<"$depends" | tr -d ' ')
+# The packages that hold the linked libraries, as dpkg knows them here.
+needed=$(objdump -p "$build/tinta" | awk '$1 == "NEEDED" { print $2 }')
+[ -n "$needed" ] || fail "no linked libraries found"
+# One dpkg query for all of them: each answer line is "package[:arch][, ...]: /path/lib".
+dpkg -S $(for lib in $needed; do echo "*/$lib"; done) 2>/dev/null | grep -v '^diversion' >"$work/owners.txt" || true
+for lib in $needed; do
+  owners=$(awk -v end="/$lib" 'substr($0, length($0) - length(end) + 1) == end' "$work/owners.txt" | sed 's/: .*//; s/:[a-z0-9]*//g; s/,/ /g' | tr ' ' '\n' | sort -u)
+  [ -n "$owners" ] || fail "no package holds $lib"
+  found=""
+  for pkg in $owners; do
+    if grep -qxF "$pkg" <<<"$names"; then found=$pkg; fi
+  done
+  [ -n "$found" ] || fail "$lib is in $owners, which the package does not depend on"
+done
+
+DESTDIR=$work/root "$cmake" --install "$build" --prefix /usr >/dev/null
+(cd "$work/root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/installed.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | LC_ALL=C sort >"$work/packaged.txt"
+diff "$work/installed.txt" "$work/packaged.txt" >&2 || fail "the package's files are not the installed files"
+echo "$(wc -l <"$work/packaged.txt") files, $(wc -w <<<"$needed") linked libraries covered"
