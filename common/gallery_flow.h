@@ -34,7 +34,7 @@ struct HolderRule {
     std::string holder;  // "VERT1/CONTENEDORP"
     double boxWidth = 0, boxHeight = 0;
     // When set: the box used instead when the filled holder is wider than high.
-    std::optional<std::pair<double, double>> wideBox;
+    std::optional<std::pair<double, double>> wideBox{};
     int emptyFirstChildren = 1;  // how many times the holder's first child is removed first
     Content content = Content::PhotoNode;
     When when = When::Always;
@@ -90,10 +90,10 @@ struct GalleryFlowRow {
 // What a screen adds to the load. Called in step 5, after the holders are filled and fitted,
 // with the one decoded buffer (no copies are made).
 struct GalleryFlowHooks {
-    std::function<void(const PixelBufferPtr& photo)> placeThumbnails;
+    std::function<void(const PixelBufferPtr& photo)> placeThumbnails{};
     // The most of the photo the screen can show, asked for at each pick (a collage slot
     // shows a small part of a large photo); unset decodes at full size.
-    std::function<std::optional<device::DecodeSize>()> decodeSize;
+    std::function<std::optional<device::DecodeSize>()> decodeSize{};
 };
 
 // Pick, decode, place, fit, render and add to the gallery for one screen. Made at the

@@ -28,8 +28,8 @@ struct PhotoGesturesConfig {
     double maxScale = 5;
     // Runs on every press before the drag starts (hides overlays while the photo moves);
     // its undo runs on a release over the listener. Either may be empty.
-    std::function<void()> dragHook;
-    std::function<void()> dragUndo;
+    std::function<void()> dragHook{};
+    std::function<void()> dragUndo{};
     RotateTurns rotateTurns = RotateTurns::Holder;
     // Where ROTARCW, ROTARCCW, ROTARCW2 and ROTARCCW2 are found; null for a user without
     // rotate buttons. A missing button is an asset fault.

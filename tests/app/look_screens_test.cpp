@@ -144,8 +144,9 @@ TEST_P(LookScreens, EntryShowsThePlainStageWithNothingChosen) {
     EXPECT_FALSE(shown("guardando"));
     EXPECT_FALSE(shown("salvo"));
     for (const std::string& c : kColours) EXPECT_FALSE(shown(c)) << c;
-    if (GetParam().pencils)
+    if (GetParam().pencils) {
         for (int p = 2; p <= 5; ++p) EXPECT_FALSE(shown("pencil" + std::to_string(p)));
+    }
     EXPECT_EQ(screen->topLayer().alpha(), 1);
     // Both layers and every thumbnail holder show a placeholder picture.
     EXPECT_EQ(screen->topLayer().numChildren(), 1u);
@@ -299,7 +300,9 @@ TEST_P(LookScreens, ADragShowsTheBottomLayerWithTheOverlays) {
     EXPECT_FALSE(screen->topLayer().visible());
     EXPECT_TRUE(shown(colour));
     EXPECT_TRUE(shown("update_pro"));
-    if (GetParam().pencils) EXPECT_FALSE(shown("pencil2"));
+    if (GetParam().pencils) {
+        EXPECT_FALSE(shown("pencil2"));
+    }
     // What the stage shows now, with the overlay hidden too, is the bottom layer alone.
     node(colour).setVisible(false);
     node("update_pro").setVisible(false);
@@ -318,7 +321,9 @@ TEST_P(LookScreens, ADragShowsTheBottomLayerWithTheOverlays) {
     }
     ASSERT_TRUE(h.release("PRECONTENEDOR")) << h.error();
     EXPECT_TRUE(screen->topLayer().visible());
-    if (GetParam().pencils) EXPECT_TRUE(shown("pencil2"));
+    if (GetParam().pencils) {
+        EXPECT_TRUE(shown("pencil2"));
+    }
 }
 
 // The end of a turn stops the drag and leaves the hook's layers hidden until a release over
@@ -329,12 +334,16 @@ TEST_P(LookScreens, TheEndOfATurnLeavesTheDragHookUntilTheNextRelease) {
     ASSERT_TRUE(h.turn("PRECONTENEDOR", 30)) << h.error();
     EXPECT_FALSE(screen->gestures().dragging());
     EXPECT_FALSE(screen->topLayer().visible());
-    if (GetParam().pencils) EXPECT_FALSE(shown("pencil2"));
+    if (GetParam().pencils) {
+        EXPECT_FALSE(shown("pencil2"));
+    }
     h.releaseAt({20, 40});  // over the top bar: nothing changes
     EXPECT_FALSE(screen->topLayer().visible());
     ASSERT_TRUE(h.tap("PRECONTENEDOR")) << h.error();
     EXPECT_TRUE(screen->topLayer().visible());
-    if (GetParam().pencils) EXPECT_TRUE(shown("pencil2"));
+    if (GetParam().pencils) {
+        EXPECT_TRUE(shown("pencil2"));
+    }
 }
 
 // Saved pixels: inside a flat photo the blend of the look follows its formula; the overlays
