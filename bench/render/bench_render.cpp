@@ -167,7 +167,8 @@ void BM_Thumbnail_Ours(benchmark::State& state) {
     state.counters["psnr_dB"] = quality;
 }
 
-// ---- cold: a photo just loaded, its pyramid built inside the timing, at 12, 48 and 100 MP
+// ---- cold: a photo just loaded, at 12 to 100 MP, whose mip chain is not built yet: the level the draw
+// samples is made inside the timing, straight from the photo, as the renderer makes it on first use
 
 struct SizedPhoto {
     std::shared_ptr<const PixelBuffer> pixels;
