@@ -127,8 +127,10 @@ void BM_DecodePaired(benchmark::State& state) {
         peer.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         oursCpu.push_back(c1 - c0);
         peerCpu.push_back(c2 - c1);
-        // For comparison only: the plain decode into rows allocated afresh, whose pages the
-        // kernel must zero at first touch, as it must for every new photo of ours.
+        // The plain decode into rows allocated afresh, whose pages the kernel must zero at first
+        // touch, as it must for every new photo of ours: the same job as ours, and the peer of
+        // the CPU figure. (Rows touched beforehand stay the peer of the wall figure; their CPU
+        // time is kept beside as peer_cpu_ms.) Freeing the rows is left out of the peer's time.
         {
             auto fresh = PixelBuffer::create(4000, 3000);
             double f0 = processCpuMs();
@@ -145,7 +147,8 @@ void BM_DecodePaired(benchmark::State& state) {
     state.counters["ours_ms"] = median(ours);
     state.counters["peer_ms"] = median(peer);
     state.counters["ratio"] = median(ours) / median(peer);
-    // CPU time of every thread, ours' helper that faults the new buffer's pages in included.
+    // CPU time of every thread, ours' helper that faults the new buffer's pages in included;
+    // ours always decodes into new memory, since a freed photo's memory is not held on to.
     state.counters["ours_cpu_ms"] = median(oursCpu);
     state.counters["peer_cpu_ms"] = median(peerCpu);
     state.counters["peer_fresh_rows_cpu_ms"] = median(peerFreshCpu);

@@ -4,6 +4,7 @@
 // same frame drawn without the layer cache). Prints ours, the peer and the ratio at the end.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <sys/mman.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -167,7 +168,8 @@ void BM_Thumbnail_Ours(benchmark::State& state) {
     state.counters["psnr_dB"] = quality;
 }
 
-// ---- cold: a photo just loaded, its pyramid built inside the timing, at 12, 48 and 100 MP
+// ---- cold: a photo just loaded, at 12 to 100 MP, whose mip chain is not built yet: the level the draw
+// samples is made inside the timing, straight from the photo, as the renderer makes it on first use
 
 struct SizedPhoto {
     std::shared_ptr<const PixelBuffer> pixels;
@@ -190,8 +192,13 @@ const SizedPhoto& photoOf(int mp) {
     return made.emplace(mp, std::move(p)).first->second;
 }
 
+// A new photo as the decoder leaves it: a large one on huge pages (the decoder asks for them).
 PixelBufferPtr freshCopy(const PixelBuffer& src) {
     auto out = PixelBuffer::create(src.width(), src.height());
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    auto start = reinterpret_cast<uintptr_t>(out->data());
+    uintptr_t begin = (start + huge - 1) & ~(huge - 1), end = (start + out->byteSize()) & ~(huge - 1);
+    if (out->byteSize() >= 4 * huge && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
     return out;
 }
