@@ -24,7 +24,7 @@ struct DecodeLimits {
     int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
     // When set, a JPEG is decoded at the smallest of TurboJPEG's scales that still covers the
     // upright image fitted (aspect kept) into this box; other formats come at full size.
-    std::optional<std::pair<int, int>> reduceTo;
+    std::optional<std::pair<int, int>> reduceTo{};
 };
 
 // Decodes a JPEG, PNG, WebP, HEIF/HEIC or AVIF image, recognised by its content (never by

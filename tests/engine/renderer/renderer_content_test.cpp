@@ -142,10 +142,11 @@ TEST_P(RectMask, KeepsTheContentUnderItsCoverage) {
         }
     // Inside a square mask on whole pixels even the semi-transparent parts are the plain drawing's,
     // up to the rounding of one composite.
-    if (c.radius == 0 && alphaOf(c.fill) == 255)
+    if (c.radius == 0 && alphaOf(c.fill) == 255) {
         for (int y = int(std::ceil(c.y)); y < int(c.y + c.h); ++y)
             for (int x = int(std::ceil(c.x)); x < int(c.x + c.w); ++x)
                 ASSERT_LE(test::channelDiff(masked->pixel(x, y), plain->pixel(x, y)), 1) << x << "," << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RectMask,

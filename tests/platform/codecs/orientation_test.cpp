@@ -118,7 +118,9 @@ std::vector<uint8_t> pngWith(const std::vector<uint8_t>& exif, bool afterImage) 
     spng_ihdr ihdr{kW, kH, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, 0, 0, 0};
     spng_set_ihdr(enc, &ihdr);
     spng_exif chunk{exif.size(), reinterpret_cast<char*>(const_cast<uint8_t*>(exif.data()))};
-    if (!exif.empty() && !afterImage) EXPECT_EQ(spng_set_exif(enc, &chunk), 0);
+    if (!exif.empty() && !afterImage) {
+        EXPECT_EQ(spng_set_exif(enc, &chunk), 0);
+    }
     EXPECT_EQ(spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
     std::vector<uint8_t> bytes = takePng(enc);
     if (afterImage && !exif.empty()) {

@@ -269,7 +269,9 @@ TEST(SavedExif, InsertingRefusesWhatIsNotAJpegOrDoesNotFit) {
     for (const Case& c : cases) {
         auto out = insertExif(c.jpeg, c.exif);
         EXPECT_EQ(out.ok(), c.ok) << c.label;
-        if (out.ok()) EXPECT_EQ(out.value().size(), c.jpeg.size() + c.exif.size() + 4) << c.label;
+        if (out.ok()) {
+            EXPECT_EQ(out.value().size(), c.jpeg.size() + c.exif.size() + 4) << c.label;
+        }
     }
 }
 
