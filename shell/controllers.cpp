@@ -28,7 +28,6 @@ const std::vector<ControllerEntry>& controllerTable() {
         {By::State, "specialEffect", make<SpecialEffects>},
         // Controls, clips, slots and screen objects, by symbol.
         {By::Symbol, "barraNueva", make<barraNueva>},
-        {By::Symbol, "placeholderBack", make<PlaceholderBack>},
         {By::Symbol, "NUEVOFM", make<NUEVOFM>},
         {By::Symbol, "MC_CENTRADO_PENCILSKETCH2", make<MC_CENTRADO_PENCILSKETCH2>},
         {By::Symbol, "magazine", make<magazine>},
@@ -40,10 +39,6 @@ const std::vector<ControllerEntry>& controllerTable() {
         {By::Symbol, "frames1copy10", slot<kSlotVariants[2]>},
     };
     return table;
-}
-
-void PlaceholderBack::setup() {
-    keep(node().on(EventType::Tap, [this](Event&) { ctx_.navigator.showMainMenu(); }));
 }
 
 }  // namespace tinta::app

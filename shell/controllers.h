@@ -33,15 +33,4 @@ std::unique_ptr<Controller> make(Node& node, AppContext& ctx) {
 // shell/controllers.cpp; AppRoot itself is registered by App.
 const std::vector<ControllerEntry>& controllerTable();
 
-// The back button of a screen that is not built yet: a tap shows the main menu, so the app
-// stays usable around it.
-class PlaceholderBack : public Controller {
-public:
-    PlaceholderBack(Node& node, AppContext& ctx) : Controller(node), ctx_(ctx) {}
-    void setup() override;
-
-private:
-    AppContext& ctx_;
-};
-
 }  // namespace tinta::app

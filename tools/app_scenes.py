@@ -5,7 +5,6 @@
   assets/scenes/app_root.json       the AppRoot clip and its states
   assets/scenes/main_menu.json      the main menu
   assets/scenes/manual_adjust.json  the manual-adjust screen and the barraNueva slider
-  assets/scenes/placeholders.json   plain screens for the states whose screens are not built yet
 
 Run from anywhere: python3 tools/app_scenes.py. Layout follows the stage's grid: a 720 x 1280
 stage, top bar 0..112, status line under it, the bottom 112 units left to the banner.
@@ -60,8 +59,6 @@ def buttons():
         "savingIndicator": {"kind": "container", "children": [picture("art/ui/spinner.svg", "spinner")]},
         "savedBadge": {"kind": "container", "mouseChildren": False,
                        "children": [picture("art/ui/saved-badge.svg", "check")]},
-        # The back button of a screen that is not built yet; its controller shows the menu.
-        "placeholderBack": button_body(88, 88, "back"),
     }}
 
 
@@ -132,22 +129,6 @@ def manual_adjust():
     }}
 
 
-# Screens whose own scene files are not written yet. When a screen's file defines its symbol,
-# its entry here goes (a symbol is defined once).
-PLACEHOLDERS = [
-]
-
-
-def placeholders():
-    symbols = {}
-    for symbol, title in PLACEHOLDERS:
-        c = screen_chrome(title, "b_retorno3", "placeholderBack")
-        c.append(picture("art/ui/placeholder.svg", "placeholder", 160, 420))
-        c.append(text("note", 24, 760, 672, 40, "Coming soon.", size=28, color=SECONDARY))
-        symbols[symbol] = {"kind": "container", "children": c}
-    return {"symbols": symbols}
-
-
 # AppRoot's states: 1 the menu, then the screens at their numbers; the states between show
 # nothing and are never entered.
 STATES = {1: (None, "menu"), 14: ("ajustemanual", "ajustemanual"), 37: ("coloreffect", "coloreffect"),
@@ -187,4 +168,3 @@ if __name__ == "__main__":
     write("app_root.json", app_root())
     write("main_menu.json", main_menu())
     write("manual_adjust.json", manual_adjust())
-    write("placeholders.json", placeholders())
