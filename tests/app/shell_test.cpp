@@ -76,14 +76,21 @@ TEST(Shell, MenuButtonsReachTheirScreensAndTheBackKeyReturnsFromEach) {
     }
 }
 
-TEST(Shell, ScreensNotBuiltYetStillLeadBackWithTheirButton) {
+TEST(Shell, EveryScreensBackButtonLeadsToTheMenu) {
     START(h);
-    for (const char* button : {"b_special", "b_magazine", "b_artistic", "b_frames"}) {
-        SCOPED_TRACE(button);
-        ASSERT_TRUE(h.tap(button)) << h.error();
+    struct Case {
+        const char* menuButton;
+        const char* back;
+    };
+    const Case cases[] = {{"b_adjust", "b_retorno"},    {"b_color", "b_retorno2B"},  {"b_special", "b_retorno3"},
+                          {"b_magazine", "b_retorno3"}, {"b_artistic", "b_retorno3"}, {"b_frames", "b_retorno3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuButton);
+        ASSERT_TRUE(h.tap(c.menuButton)) << h.error();
         ASSERT_NE(h.state(), AppRoot::kMainMenu);
-        ASSERT_TRUE(h.tap("b_retorno3")) << h.error();
+        ASSERT_TRUE(h.tap(c.back)) << h.error();
         EXPECT_EQ(h.state(), AppRoot::kMainMenu);
+        EXPECT_EQ(h.root().screen(), nullptr) << "the screen went with its state";
     }
 }
 
