@@ -8,7 +8,7 @@
 #include "screens/look_screen.h"
 #include "screens/manual_adjust.h"
 #include "screens/preset_clips.h"
-#include "screens/special_effects.h"
+#include "screens/effects_screen.h"
 
 namespace tinta::app {
 

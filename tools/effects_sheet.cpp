@@ -19,7 +19,7 @@
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
 #include "platform/testing/harness.h"
-#include "screens/special_effects.h"
+#include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tools/write_png.h"
 

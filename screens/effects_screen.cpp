@@ -1,4 +1,4 @@
-#include "screens/special_effects.h"
+#include "screens/effects_screen.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/testing/harness.h"
-#include "screens/special_effects.h"
+#include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"
 

@@ -3,10 +3,10 @@
 
   assets/art/effects/<id>.svg        the 74 effects' art, each drawn over the photo on the
                                      1024 x 768 canvas of the saved image
-  assets/scenes/special_effects.json the screen, its effect clip PRECONTENEDOR (75 states, the
+  assets/scenes/effects.json the screen, its effect clip PRECONTENEDOR (75 states, the
                                      effects labelled by id) and its strip of 74 thumbnails
 
-Run: python3 tools/gen_special_effects.py   (Python 3 standard library only)
+Run: python3 tools/gen_effects.py   (Python 3 standard library only)
 
 The effect table is the one place where an effect's state, pro button and art are given.
 Groups A to O have three effects each, group P 29; the third of A to O and P3 to P29 are pro.
@@ -327,8 +327,8 @@ def main(only=None):
         write(ASSETS / "art" / "effects" / f"{eid}.svg", draw(eid, design, values))
     out = dumps(scene_json()) + "\n"
     json.loads(out)
-    write(ASSETS / "scenes" / "special_effects.json", out)
-    print(f"wrote {len(EFFECTS)} effects and assets/scenes/special_effects.json")
+    write(ASSETS / "scenes" / "effects.json", out)
+    print(f"wrote {len(EFFECTS)} effects and assets/scenes/effects.json")
 
 
 if __name__ == "__main__":
