@@ -17,6 +17,7 @@
 #include "collage/frames_principal.h"
 #include "engine/renderer/renderer.h"
 #include "platform/desktop/codecs/encode.h"
+#include "bench/app/bench_photo.h"
 #include "platform/testing/harness.h"
 #include "tests/quality/quality_support.h"
 
@@ -28,21 +29,7 @@ using tinta::testing::quality::residentMB;
 
 constexpr int kNineSlots = 17;  // the 3 x 3 layout
 
-// A 4000x3000 photo with detail everywhere, written once as a JPEG for the picker.
-const std::string& photoPath() {
-    static const std::string path = [] {
-        const int w = 4000, h = 3000;
-        auto px = PixelBuffer::create(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                px->row(y)[x] = argb(255, (x / 3 + y * 5) & 255, (x * y / 131) & 255, ((x + y) ^ (x / 7)) & 255);
-        auto jpeg = codecs::encodeJpeg(*px, 90);
-        std::string p = (std::filesystem::temp_directory_path() / ("tinta-collage-12mp-" + std::to_string(getpid()) + ".jpg")).string();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-        return p;
-    }();
-    return path;
-}
+const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
 struct Frames {
     testing::Harness h{TINTA_ASSET_DIR};

@@ -18,6 +18,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/renderer/vector_raster.h"
 #include "platform/desktop/codecs/encode.h"
+#include "bench/app/bench_photo.h"
 #include "platform/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
@@ -30,21 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 using tinta::testing::quality::residentMB;
 
-// A 4000x3000 photo with detail everywhere, written once as a JPEG for the picker.
-const std::string& photoPath() {
-    static const std::string path = [] {
-        const int w = 4000, h = 3000;
-        auto px = PixelBuffer::create(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                px->row(y)[x] = argb(255, (x * 7 + y) & 255, (x * y / 97) & 255, ((x ^ y) * 3) & 255);
-        auto jpeg = codecs::encodeJpeg(*px, 90);
-        std::string p = (std::filesystem::temp_directory_path() / ("tinta-bench-fx-12mp-" + std::to_string(getpid()) + ".jpg")).string();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-        return p;
-    }();
-    return path;
-}
+const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
 struct Screen {
     testing::Harness h{TINTA_ASSET_DIR};

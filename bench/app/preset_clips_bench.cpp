@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/renderer/renderer.h"
+#include "bench/app/bench_photo.h"
 #include "platform/testing/harness.h"
 #include "platform/testing/preset_clip_fixture.h"
 
@@ -48,17 +49,7 @@ namespace {
 using namespace tinta;
 using Clock = std::chrono::steady_clock;
 
-// 4000x3000 with detail everywhere, so no kernel takes a shortcut.
-PixelBufferPtr photo12MP() {
-    static const PixelBufferPtr photo = [] {
-        const int w = 4000, h = 3000;
-        auto px = PixelBuffer::create(w, h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px->row(y)[x] = argb(255, (x * 7 + y) & 255, (x * y / 97) & 255, ((x ^ y) * 3) & 255);
-        return PixelBufferPtr(px);
-    }();
-    return photo;
-}
+PixelBufferPtr photo12MP() { return tinta::bench::detailedPhoto12MP(); }
 
 const char* const kClips[] = {"NUEVOFM", "MC_CENTRADO_PENCILSKETCH2"};
 const int kLookState[] = {10, 2};  // screen with blur 12; darken with blur 60 and two matrices
