@@ -24,16 +24,14 @@ the slot's origin; the slot's scale makes the cell at most as large as that cent
 usual phone photo covers its cell at first. The search button is counter-scaled to keep one
 size on the board.
 """
-import json
 import math
 import shutil
 import subprocess
-from pathlib import Path
 
 import gen_svg as g
 from gen_svg import n
+from scene_kit import out, out_root, write_json, write_text
 
-ROOT = Path(__file__).resolve().parent.parent
 ART = "art/collage"
 
 BOARD = 1024
@@ -1000,7 +998,7 @@ def png_from_svg(svg_text, out_path):
 
 def main():
     # Start from empty folders, so a layout that changed leaves no stale drawing behind.
-    shutil.rmtree(g.ASSETS / ART, ignore_errors=True)
+    shutil.rmtree(out_root() / "assets" / ART, ignore_errors=True)
     layouts = [f() for f in LAYOUTS]
     assert len(layouts) == 72 == len(COUNTS)
     for k, ((cells, _), want) in enumerate(zip(layouts, COUNTS), start=1):
@@ -1019,17 +1017,14 @@ def main():
     flat = {name for name, _ in SOLIDS} | {name for name, *_ in GRADIENTS}
     for i, (name, draw) in enumerate(BACKGROUNDS, start=1):
         if name not in flat:
-            png_from_svg(background_svg(draw, BG_SIZE), g.ASSETS / f"{ART}/backgrounds/bg{i}.png")
+            png_from_svg(background_svg(draw, BG_SIZE), out(f"assets/{ART}/backgrounds/bg{i}.png"))
         g.write(f"{ART}/swatches/fra{i}.svg", swatch_svg(draw))
     g.write(f"{ART}/search.svg", search_button_svg())
     g.write(f"{ART}/trash.svg", trash_icon_svg())
     g.write(f"{ART}/templates.svg", grid_icon_svg())
 
-    with open(ROOT / "assets" / "scenes" / "collage.json", "w") as f:
-        json.dump(scenes(layouts), f, indent=1)
-        f.write("\n")
-    with open(ROOT / "collage" / "layout_table.inc", "w") as f:
-        f.write(layout_table(layouts))
+    write_json("assets/scenes/collage.json", scenes(layouts))
+    write_text("collage/layout_table.inc", layout_table(layouts))
 
 
 if __name__ == "__main__":
