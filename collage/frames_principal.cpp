@@ -35,13 +35,13 @@ int framesPrincipal::layoutOfSlot(int n) const {
 }
 
 framesPrincipal::framesPrincipal(Node& node, AppContext& ctx)
-    : Controller(node), clip_(dynamic_cast<Clip&>(node)), ctx_(ctx), runs_(readLayouts(ctx.library)) {}
+    : Controller(node), clip_(nodeAs<Clip>(node)), ctx_(ctx), runs_(readLayouts(ctx.library)) {}
 
 framesPrincipal::~framesPrincipal() = default;
 
 void framesPrincipal::setup() {
     background_ = &need<Clip>("framebackground");
-    for (int k = 1; k <= kLayouts; ++k) clip_.setStateScript(k, [this, k] { layoutScript(k); });
+    for (int k = 1; k <= kLayouts; ++k) keep(clip_.setStateScript(k, [this, k] { layoutScript(k); }));
 }
 
 void framesPrincipal::wireChooser() {

@@ -54,6 +54,15 @@ T& needIn(const Node& view, std::string_view path) {
     return *t;
 }
 
+// A controller's own node as the kind its symbol must make (a clip for AppRoot, the preset
+// clips and the board); another kind is an asset fault like a missing node.
+template <class T>
+T& nodeAs(Node& node) {
+    T* t = dynamic_cast<T*>(&node);
+    if (!t) failMissingNode(node, node.name(), typeid(T).name());
+    return *t;
+}
+
 // A generated table that the assets must provide, and one of its columns; a missing one is an
 // asset fault like a missing node.
 [[noreturn]] void failMissingTable(std::string_view table, std::string_view column);

@@ -77,16 +77,14 @@ std::vector<Node*> Clip::buildState(int n) {
         ++slot;
     }
     // Masks name siblings within the state.
+    std::vector<Node*> siblings;
+    for (int i : st.children)
+        if (i >= 0 && size_t(i) < fromDef_.size()) siblings.push_back(fromDef_[size_t(i)].get());
     for (int i : st.children) {
         if (i < 0 || size_t(i) >= fromDef_.size()) continue;
         const NodeDef& d = def_->pool[size_t(i)];
         Node* c = fromDef_[size_t(i)].get();
-        if (!c || d.mask.empty()) continue;
-        Node* m = nullptr;
-        for (int j : st.children)
-            if (j >= 0 && size_t(j) < fromDef_.size() && fromDef_[size_t(j)] && fromDef_[size_t(j)].get()->name() == d.mask)
-                m = fromDef_[size_t(j)].get();
-        c->setMask(m);
+        if (c && !d.mask.empty()) c->setMask(maskSibling(siblings, d.mask));
     }
     return made;
 }
@@ -113,18 +111,24 @@ bool Clip::gotoAndStop(std::string_view label) {
     return gotoAndStop(n);
 }
 
-void Clip::setStateScript(int n, std::function<void()> script) {
-    if (n < 1 || n > numStates()) return;
-    scripts_[size_t(n - 1)] = std::move(script);
+Connection Clip::setStateScript(int n, std::function<void()> script) {
+    if (n < 1 || n > numStates()) return {};
+    auto& slot = scripts_[size_t(n - 1)];
+    slot = script ? std::make_shared<Script>(std::move(script)) : nullptr;
+    return slot ? Connection(slot) : Connection();
 }
 
-bool Clip::hasStateScript(int n) const { return n >= 1 && n <= numStates() && scripts_[size_t(n - 1)] != nullptr; }
+bool Clip::hasStateScript(int n) const {
+    if (n < 1 || n > numStates()) return false;
+    const auto& s = scripts_[size_t(n - 1)];
+    return s && s->active;
+}
 
 void Clip::runScript(int n) {
     if (!hasStateScript(n)) return;
-    // A copy: the script may destroy this clip, and with it the stored function.
-    std::function<void()> script = scripts_[size_t(n - 1)];
-    script();
+    // Held: the script may destroy this clip, and with it the stored function.
+    std::shared_ptr<Script> script = scripts_[size_t(n - 1)];
+    script->fn();
 }
 
 }  // namespace tinta

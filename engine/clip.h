@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/events.h"
 #include "engine/node.h"
 
 namespace tinta {
@@ -35,9 +36,10 @@ public:
     bool gotoAndStop(int n);
     bool gotoAndStop(std::string_view label);
 
-    // One script per state, run on every entry of that state. Setting the script of the
-    // current state does not run it.
-    void setStateScript(int n, std::function<void()> script);
+    // One script per state, run on every entry of that state, while the returned connection
+    // lives: like a listener, a script goes with whoever keeps its connection. Setting the
+    // script of the current state does not run it; setting another replaces it.
+    Connection setStateScript(int n, std::function<void()> script);
     bool hasStateScript(int n) const;
 
 private:
@@ -47,7 +49,11 @@ private:
     SceneLibrary* library_;
     int current_ = 0;
     std::vector<WeakNode> fromDef_;  // per pool entry of the definition, the live node if any
-    std::vector<std::function<void()>> scripts_;
+    struct Script : detail::Link {
+        explicit Script(std::function<void()> f) : fn(std::move(f)) {}
+        std::function<void()> fn;
+    };
+    std::vector<std::shared_ptr<Script>> scripts_;
     bool started_ = false;              // state 1's first entry has been finished
     void runScript(int n);
 };

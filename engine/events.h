@@ -51,20 +51,24 @@ HandlerKey handlerKey(T* obj, M method) {
 }
 
 namespace detail {
-struct ListenerRecord {
+// What a connection switches off: a listener, a clip's state script.
+struct Link {
+    bool active = true;
+};
+struct ListenerRecord : Link {
+    ListenerRecord(EventType t, HandlerKey k, Listener f) : type(t), key(k), fn(std::move(f)) {}
     EventType type;
     HandlerKey key;
     Listener fn;
-    bool active = true;
 };
 }  // namespace detail
 
-// Disconnects its listener when dropped. A listener also goes when its node is destroyed,
-// after which the connection is inert.
+// Disconnects its listener (or state script) when dropped. A listener also goes when its node
+// is destroyed, after which the connection is inert.
 class [[nodiscard]] Connection {
 public:
     Connection() = default;
-    explicit Connection(std::weak_ptr<detail::ListenerRecord> r) : rec_(std::move(r)) {}
+    explicit Connection(std::weak_ptr<detail::Link> r) : rec_(std::move(r)) {}
     Connection(Connection&&) noexcept = default;
     Connection& operator=(Connection&& o) noexcept {
         if (this != &o) {
@@ -84,7 +88,7 @@ public:
     }
 
 private:
-    std::weak_ptr<detail::ListenerRecord> rec_;
+    std::weak_ptr<detail::Link> rec_;
 };
 
 }  // namespace tinta

@@ -381,7 +381,7 @@ Connection Node::on(EventType type, Listener fn, HandlerKey key) {
         for (auto& r : listeners_)
             if (r->active && r->type == type && r->key == key) return Connection();
     }
-    auto rec = std::make_shared<detail::ListenerRecord>(detail::ListenerRecord{type, key, std::move(fn), true});
+    auto rec = std::make_shared<detail::ListenerRecord>(type, key, std::move(fn));
     listeners_.push_back(rec);
     if (type == EventType::Tick) {
         ++ownTicks_;

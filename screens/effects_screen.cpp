@@ -9,13 +9,9 @@ namespace tinta::app {
 
 SpecialEffects::SpecialEffects(Node& view, AppContext& ctx) : Controller(view), ctx_(ctx) {}
 
-// The clip's state scripts capture this screen; the clip goes with the screen's artwork, which
-// outlives the controller, so the scripts are taken off first.
-SpecialEffects::~SpecialEffects() {
-    if (!PRECONTENEDOR_) return;
-    for (const Effect& e : effects_)
-        if (e.proButton) PRECONTENEDOR_->setStateScript(e.state, {});
-}
+// The clip's state scripts capture this screen, and the clip outlives it with the screen's
+// artwork: the scripts' connections go with the screen.
+SpecialEffects::~SpecialEffects() = default;
 
 void SpecialEffects::setup() {
     Node& view = node();
@@ -60,7 +56,7 @@ void SpecialEffects::setup() {
 
     // Entering a pro state wires its pro button; the clip itself starts in state 1.
     for (const Effect& e : effects_)
-        if (e.proButton) PRECONTENEDOR_->setStateScript(e.state, [this, b = e.proButton] { wireProButton(b); });
+        if (e.proButton) keep(PRECONTENEDOR_->setStateScript(e.state, [this, b = e.proButton] { wireProButton(b); }));
 }
 
 void SpecialEffects::fretorno3(Event&) {

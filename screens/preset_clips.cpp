@@ -10,12 +10,6 @@ namespace tinta::app {
 
 namespace {
 
-Clip& asClip(Node& node) {
-    auto* c = dynamic_cast<Clip*>(&node);
-    if (!c) failMissingNode(node, node.name(), "tinta::Clip");
-    return *c;
-}
-
 // The clip's table, read once: one row per state from 2 to the last, in order.
 std::vector<PresetState> readStates(const SceneLibrary& library, const std::string& symbol) {
     const Table* t = &needTable(library, symbol);
@@ -41,15 +35,15 @@ std::vector<PresetState> readStates(const SceneLibrary& library, const std::stri
 
 }  // namespace
 
-PresetClip::PresetClip(Node& node, AppContext& ctx) : Controller(node), clip_(asClip(node)), ctx_(ctx) {}
+PresetClip::PresetClip(Node& node, AppContext& ctx) : Controller(node), clip_(nodeAs<Clip>(node)), ctx_(ctx) {}
 
 void PresetClip::setup() {
     if (clip_.numStates() != kStates) failMissingNode(node(), "state " + std::to_string(kStates), "clip state");
     CONTENEDORL3_ = &need("CONTENEDORL3");
     CONTENEDORL4_ = &need("CONTENEDORL4");
     states_ = readStates(ctx_.library, node().symbol());
-    clip_.setStateScript(1, [this] { setupState(); });
-    for (int n = 2; n <= kStates; ++n) clip_.setStateScript(n, [this, n] { enterState(n); });
+    keep(clip_.setStateScript(1, [this] { setupState(); }));
+    for (int n = 2; n <= kStates; ++n) keep(clip_.setStateScript(n, [this, n] { enterState(n); }));
 }
 
 void PresetClip::setupState() {

@@ -48,15 +48,17 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
 
     AppContext& ctx = impl.ctx;
     RootNavigator& navigator = impl.navigator;
-    impl.library.registerController("AppRoot", [&ctx, &navigator](Node& node) {
+    Result<bool> registered = impl.library.registerController("AppRoot", [&ctx, &navigator](Node& node) {
         auto root = std::make_unique<AppRoot>(node, ctx);
         navigator.root = root.get();
         return std::unique_ptr<Controller>(std::move(root));
     });
     for (const ControllerEntry& c : controllerTable()) {
+        if (!registered) break;
         if (c.by != ControllerEntry::By::Symbol) continue;
-        impl.library.registerController(std::string(c.name), [&ctx, make = c.make](Node& node) { return make(node, ctx); });
+        registered = impl.library.registerController(std::string(c.name), [&ctx, make = c.make](Node& node) { return make(node, ctx); });
     }
+    if (!registered) return Error{assetDir + "/scenes: " + registered.error().message};
 
     std::unique_ptr<Node> root = impl.library.instantiate("AppRoot");
     if (!root) return Error{assetDir + "/scenes: no symbol \"AppRoot\""};

@@ -4,29 +4,19 @@
 #include "shell/controllers.h"
 
 namespace tinta::app {
-namespace {
-
-Clip& asClip(Node& node) {
-    auto* clip = dynamic_cast<Clip*>(&node);
-    if (!clip) failMissingNode(node, "", "a clip for AppRoot");
-    return *clip;
-}
-
-}  // namespace
-
-AppRoot::AppRoot(Node& node, AppContext& ctx) : Controller(node), clip_(asClip(node)), ctx_(ctx) {}
+AppRoot::AppRoot(Node& node, AppContext& ctx) : Controller(node), clip_(nodeAs<Clip>(node)), ctx_(ctx) {}
 
 AppRoot::~AppRoot() = default;
 
 void AppRoot::setup() {
     for (int n = 1; n <= clip_.numStates(); ++n) {
-        clip_.setStateScript(n, [this, n] {
+        keep(clip_.setStateScript(n, [this, n] {
             ++stateEntries_;
             if (n == kMainMenu)
                 mainMenuSetup();
             else
                 attachScreen(clip_.currentLabel());
-        });
+        }));
     }
 }
 

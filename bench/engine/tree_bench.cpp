@@ -80,7 +80,7 @@ struct World {
             std::fprintf(stderr, "%s\n", r.error().message.c_str());
             std::abort();
         }
-        lib.registerController("thumb", [](Node& n) { return std::make_unique<Thumb>(n); });
+        if (!lib.registerController("thumb", [](Node& n) { return std::make_unique<Thumb>(n); })) std::abort();
     }
     ~World() { fs::remove_all(dir); }
 };

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/art.h"
@@ -45,5 +46,14 @@ struct SymbolDef {
     std::vector<NodeDef> pool;       // clips: every child that any state shows
     std::vector<ClipStateDef> states;
 };
+
+// Where a built node's mask comes from: the sibling its definition names, among the nodes built
+// beside it (a symbol's children, or a clip state's), the last of that name; null when none is.
+inline Node* maskSibling(const std::vector<Node*>& siblings, std::string_view name) {
+    Node* found = nullptr;
+    for (Node* s : siblings)
+        if (s && s->name() == name) found = s;
+    return found;
+}
 
 }  // namespace tinta

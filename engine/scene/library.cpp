@@ -598,8 +598,11 @@ const FilterList* SceneLibrary::preset(std::string_view id) const {
     return it == presets_.end() ? nullptr : &it->second;
 }
 
-void SceneLibrary::registerController(std::string symbolName, ControllerFactory factory) {
+Result<bool> SceneLibrary::registerController(std::string symbolName, ControllerFactory factory) {
+    if (!symbols_.count(symbolName))
+        return Error{"controller for \"" + symbolName + "\": no scene file defines that symbol"};
     controllers_[std::move(symbolName)] = std::move(factory);
+    return true;
 }
 
 namespace {
@@ -623,13 +626,11 @@ void SceneLibrary::addChildren(Node& parent, const std::vector<NodeDef>& defs) {
     size_t first = parent.numChildren();
     for (auto& c : defs)
         if (auto n = build(c)) parent.addChild(std::move(n));
+    std::vector<Node*> siblings;
+    for (size_t k = first; k < parent.numChildren(); ++k) siblings.push_back(parent.childAt(k));
     for (size_t i = 0; i < defs.size(); ++i) {
-        if (defs[i].mask.empty()) continue;
-        Node* n = parent.childAt(first + i);
-        Node* m = nullptr;
-        for (size_t k = first; k < parent.numChildren(); ++k)
-            if (parent.childAt(k)->name() == defs[i].mask) m = parent.childAt(k);
-        if (n && m) n->setMask(m);
+        if (defs[i].mask.empty() || first + i >= parent.numChildren()) continue;
+        if (Node* m = maskSibling(siblings, defs[i].mask)) parent.childAt(first + i)->setMask(m);
     }
 }
 

@@ -36,7 +36,10 @@ public:
     // Named tables of generated data from any scene file's "tables"; null for an unknown name.
     const Table* table(std::string_view name) const;
 
-    void registerController(std::string symbolName, ControllerFactory factory);
+    // Every node made from the symbol gets the factory's controller. A symbol that no loaded
+    // scene defines is an error (a controller nothing would ever be given to), so register
+    // after loading.
+    Result<bool> registerController(std::string symbolName, ControllerFactory factory);
 
     // A new node tree of the symbol, with controllers set up; null for an unknown symbol.
     std::unique_ptr<Node> instantiate(std::string_view symbolName);

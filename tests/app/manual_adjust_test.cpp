@@ -255,7 +255,7 @@ protected:
     void SetUp() override {
         auto loaded = library.loadAssets(std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets");
         ASSERT_TRUE(loaded.ok()) << loaded.error().message;
-        library.registerController("barraNueva", [](Node& n) { return std::make_unique<app::barraNueva>(n); });
+        ASSERT_TRUE(library.registerController("barraNueva", [](Node& n) { return std::make_unique<app::barraNueva>(n); }).ok());
         auto made = library.instantiate("manualAdjustScreen");
         ASSERT_NE(made, nullptr);
         view = stage.root().add(std::move(made));

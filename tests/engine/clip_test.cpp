@@ -46,7 +46,7 @@ struct Logged : Controller {
         log_.push_back("setup " + node().symbol() + ":" + node().name());
         if (auto* clip = dynamic_cast<Clip*>(&node()))
             for (int s = 1; s <= clip->numStates(); ++s)
-                clip->setStateScript(s, [this, s] { log_.push_back("script " + node().name() + " " + std::to_string(s)); });
+                keep(clip->setStateScript(s, [this, s] { log_.push_back("script " + node().name() + " " + std::to_string(s)); }));
     }
     std::vector<std::string>& log_;
 };
@@ -58,7 +58,7 @@ struct ClipFixture : testing::Test {
         auto r = lib.loadSceneText(kScene, "clip_test.json", ".");
         ASSERT_TRUE(r.ok()) << r.error().message;
         for (const char* s : {"button", "panel", "inner", "screen"})
-            lib.registerController(s, [this](Node& n) { return std::make_unique<Logged>(n, log); });
+            ASSERT_TRUE(lib.registerController(s, [this](Node& n) { return std::make_unique<Logged>(n, log); }).ok());
     }
     std::string order(const Node& n) {
         std::string s;
@@ -143,17 +143,49 @@ TEST_F(ClipFixture, SettingTheCurrentStatesScriptDoesNotRunIt) {
     auto n = lib.instantiate("inner");
     auto* clip = static_cast<Clip*>(n.get());
     int runs = 0;
-    clip->setStateScript(1, [&] { ++runs; });
+    Connection script = clip->setStateScript(1, [&] { ++runs; });
     EXPECT_EQ(runs, 0);
     clip->gotoAndStop(2);
     clip->gotoAndStop(1);
     EXPECT_EQ(runs, 1);
 }
 
+// A script goes with its connection, as a listener does: whoever set it and is gone can no
+// longer be called by a clip that outlives it.
+TEST_F(ClipFixture, AStateScriptEndsWithItsConnection) {
+    auto n = lib.instantiate("inner");
+    auto* clip = static_cast<Clip*>(n.get());
+    int first = 0, second = 0;
+    {
+        Connection script = clip->setStateScript(2, [&] { ++first; });
+        clip->gotoAndStop(2);
+        clip->gotoAndStop(1);
+        EXPECT_TRUE(clip->hasStateScript(2));
+    }
+    EXPECT_FALSE(clip->hasStateScript(2));
+    clip->gotoAndStop(2);
+    EXPECT_EQ(first, 1) << "dropped: not run again";
+
+    Connection replaced = clip->setStateScript(1, [&] { ++first; });
+    Connection latest = clip->setStateScript(1, [&] { ++second; });
+    clip->gotoAndStop(1);
+    EXPECT_EQ(first, 1) << "a script set over another replaces it";
+    EXPECT_EQ(second, 1);
+    EXPECT_FALSE(replaced.connected());
+}
+
+// A controller for a symbol that no scene defines would never be given to a node: a misspelt
+// name in the controller table is an error that names it, not a screen without behaviour.
+TEST_F(ClipFixture, AControllerForAnUndefinedSymbolIsRefused) {
+    auto r = lib.registerController("scren", [this](Node& n) { return std::make_unique<Logged>(n, log); });
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().message.find("\"scren\""), std::string::npos) << r.error().message;
+}
+
 TEST_F(ClipFixture, ScriptMayLeaveTheStateItIsRunFor) {
     auto n = lib.instantiate("screen");
     auto* clip = static_cast<Clip*>(n.get());
-    clip->setStateScript(3, [clip] { clip->gotoAndStop(2); });
+    Connection script = clip->setStateScript(3, [clip] { clip->gotoAndStop(2); });
     EXPECT_TRUE(clip->gotoAndStop(3));
     EXPECT_EQ(clip->currentState(), 2);
     EXPECT_EQ(order(*clip), "b keep bg sub");
