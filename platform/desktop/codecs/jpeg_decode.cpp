@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/jpeg_markers.h"
 #include "platform/desktop/codecs/orientation.h"
@@ -111,6 +112,9 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
         }
     }
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
+    // The colours in sRGB, from the profile the file carries (a JPEG is opaque: straight colour).
+    ColourConversion::toSrgb(jpegColourTag(bytes))
+        .convert(reinterpret_cast<uint8_t*>(image->data()), ptrdiff_t(image->stride()) * 4, width, height, ByteOrder::Bgra);
 
     return upright(std::move(image), orientation, name);
 }

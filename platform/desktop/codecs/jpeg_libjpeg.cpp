@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
 
@@ -143,6 +144,11 @@ Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string&
         endedEarly = warned;
     }
     if (endedEarly) return fail(name, "the JPEG data ends early");
+    // The colours in sRGB, from the profile the file carries (a JPEG is opaque: straight colour).
+    PixelBuffer& image = *decoded.value();
+    ColourConversion::toSrgb(jpegColourTag(bytes))
+        .convert(reinterpret_cast<uint8_t*>(image.data()), ptrdiff_t(image.stride()) * 4, image.width(), image.height(),
+                 ByteOrder::Bgra);
     return upright(std::move(decoded.value()), jpegExifOrientation(bytes), name);
 }
 
