@@ -206,14 +206,19 @@ void matrixRow(const MatrixTables& t, uint8_t* row, int width, ByteOrder order) 
     const auto& [t0, t1, t2] = t.byOrder[int(order)];
     const uint8_t* enc = t.encode.data();
     auto* px = reinterpret_cast<uint32_t*>(row);
-    for (int x = 0; x < width; ++x) {
-        uint32_t p;
-        std::memcpy(&p, px + x, 4);
+    auto one = [&](uint32_t p) {
         const uint64_t s = t0[p & 255] + t1[(p >> 8) & 255] + t2[(p >> 16) & 255];
-        p = (p & 0xFF000000u) | uint32_t(enc[s & kFieldMask]) | uint32_t(enc[(s >> kFieldBits) & kFieldMask]) << 8 |
-            uint32_t(enc[s >> (2 * kFieldBits)]) << 16;
-        std::memcpy(px + x, &p, 4);
+        return (p & 0xFF000000u) | uint32_t(enc[s & kFieldMask]) | uint32_t(enc[(s >> kFieldBits) & kFieldMask]) << 8 |
+               uint32_t(enc[s >> (2 * kFieldBits)]) << 16;
+    };
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {  // two pixels a read and a write
+        uint64_t two;
+        std::memcpy(&two, px + x, 8);
+        two = uint64_t(one(uint32_t(two))) | uint64_t(one(uint32_t(two >> 32))) << 32;
+        std::memcpy(px + x, &two, 8);
     }
+    if (x < width) px[x] = one(px[x]);
 }
 
 // A row of 16-bit RGBA through the matrix in floating point; the curves of each 16-bit value
@@ -296,7 +301,7 @@ template <class Band>
 void inBands(int height, int64_t pixels, Band&& band) {
     constexpr int64_t kPixelsPerThread = int64_t(1) << 19;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int threads = int(std::clamp<int64_t>(pixels / kPixelsPerThread, 1, std::min<int64_t>({cores, 4, height})));
+    const int threads = int(std::clamp<int64_t>(pixels / kPixelsPerThread, 1, std::min<int64_t>({cores, 8, height})));
     if (threads <= 1) {
         band(0, height);
         return;
