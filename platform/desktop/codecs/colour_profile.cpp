@@ -466,6 +466,12 @@ void ColourConversion::convertRow16(const uint16_t* src, uint8_t* dst, int width
     }
 }
 
+void jpegToSrgb(std::span<const uint8_t> jpeg, PixelBuffer& image) {
+    ColourConversion::toSrgb(detail::jpegColourTag(jpeg))
+        .convert(reinterpret_cast<uint8_t*>(image.data()), ptrdiff_t(image.stride()) * 4, image.width(), image.height(),
+                 ByteOrder::Bgra);
+}
+
 namespace detail {
 
 ColourTag jpegColourTag(std::span<const uint8_t> jpeg) {

@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/pixel_buffer.h"
+
 struct spng_ctx;
 struct heif_image_handle;
 
@@ -64,6 +66,10 @@ public:
 private:
     std::shared_ptr<const Impl> impl_;
 };
+
+// A decoded JPEG (opaque B, G, R, A rows) converted to sRGB from the profile the file carries;
+// left as it is when that is sRGB or there is none.
+void jpegToSrgb(std::span<const uint8_t> jpeg, PixelBuffer& image);
 
 namespace detail {
 

@@ -112,9 +112,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
         }
     }
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
-    // The colours in sRGB, from the profile the file carries (a JPEG is opaque: straight colour).
-    ColourConversion::toSrgb(jpegColourTag(bytes))
-        .convert(reinterpret_cast<uint8_t*>(image->data()), ptrdiff_t(image->stride()) * 4, width, height, ByteOrder::Bgra);
+    jpegToSrgb(bytes, *image);  // the colours in sRGB, from the profile the file carries
 
     return upright(std::move(image), orientation, name);
 }

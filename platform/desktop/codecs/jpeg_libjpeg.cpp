@@ -144,11 +144,7 @@ Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string&
         endedEarly = warned;
     }
     if (endedEarly) return fail(name, "the JPEG data ends early");
-    // The colours in sRGB, from the profile the file carries (a JPEG is opaque: straight colour).
-    PixelBuffer& image = *decoded.value();
-    ColourConversion::toSrgb(jpegColourTag(bytes))
-        .convert(reinterpret_cast<uint8_t*>(image.data()), ptrdiff_t(image.stride()) * 4, image.width(), image.height(),
-                 ByteOrder::Bgra);
+    jpegToSrgb(bytes, *decoded.value());  // the colours in sRGB, from the profile the file carries
     return upright(std::move(decoded.value()), jpegExifOrientation(bytes), name);
 }
 
