@@ -357,7 +357,7 @@ struct ColourConversion::Impl {
             std::vector<uint8_t> rgb(grey.size() * 3);
             ProfilePtr srgb(cmsCreate_sRGBProfileTHR(context.get()));
             TransformPtr t(srgb ? cmsCreateTransformTHR(context.get(), source.get(), TYPE_GRAY_16, srgb.get(),
-                                                        TYPE_RGB_8, intent, flags)
+                                                        TYPE_RGB_8, intent, flags | cmsFLAGS_NOOPTIMIZE)
                                 : nullptr);
             perChannel16.resize(grey.size());
             if (t) cmsDoTransform(t.get(), grey.data(), rgb.data(), cmsUInt32Number(grey.size()));
@@ -387,10 +387,11 @@ ColourConversion ColourConversion::toSrgb(const ColourTag& tag) {
         impl->flags = cmsFLAGS_BLACKPOINTCOMPENSATION;
     }
     if (space == cmsSigGrayData) {
-        // A grey photo decodes with three equal channels: one table serves each.
+        // A grey photo decodes with three equal channels: one table serves each, made once by
+        // lcms2's exact pipeline (its faster one loses steps near black).
         ProfilePtr srgb(cmsCreate_sRGBProfileTHR(impl->context.get()));
         TransformPtr t(srgb ? cmsCreateTransformTHR(impl->context.get(), src, TYPE_GRAY_8, srgb.get(), TYPE_RGB_8,
-                                                    impl->intent, impl->flags)
+                                                    impl->intent, impl->flags | cmsFLAGS_NOOPTIMIZE)
                             : nullptr);
         if (!t) return {};
         uint8_t grey[256], rgb[256 * 3];

@@ -449,6 +449,99 @@ TEST(ColourConversion, MatchesLcmsOnRandomColoursInBothByteOrders) {
     }
 }
 
+// An sRGB profile whose perceptual table renders red as blue and blue as red, beside the
+// plain colorimetric one (lcms2 samples both from its own sRGB).
+std::vector<uint8_t> swappingPerceptualProfile() {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM toXyz = cmsCreateTransform(srgb, TYPE_RGB_16, xyz, TYPE_XYZ_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+    auto table = [&](bool swap) {
+        cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+        struct Cargo {
+            cmsHTRANSFORM t;
+            bool swap;
+        } cargo{toXyz, swap};
+        cmsStageSampleCLut16bit(
+            clut,
+            [](const cmsUInt16Number in[], cmsUInt16Number out[], void* user) -> cmsInt32Number {
+                const auto* c = static_cast<const Cargo*>(user);
+                const cmsUInt16Number rgb[3] = {c->swap ? in[2] : in[0], in[1], c->swap ? in[0] : in[2]};
+                cmsDoTransform(c->t, rgb, out, 1);
+                return 1;
+            },
+            &cargo, 0);
+        // The table's form (A curves, grid, B curves) wants curves on both sides: identities.
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsPipelineInsertStage(lut, cmsAT_END, clut);
+        cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        return lut;
+    };
+    cmsPipeline* perceptual = table(true);
+    cmsPipeline* colorimetric = table(false);
+    cmsWriteTag(srgb, cmsSigAToB0Tag, perceptual);
+    cmsWriteTag(srgb, cmsSigAToB1Tag, colorimetric);
+    cmsPipelineFree(perceptual);
+    cmsPipelineFree(colorimetric);
+    cmsDeleteTransform(toXyz);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::vector<uint8_t> icc(size);
+    cmsSaveProfileToMem(srgb, icc.data(), &size);
+    cmsCloseProfile(xyz);
+    cmsCloseProfile(srgb);
+    return icc;
+}
+
+TEST(ColourConversion, AProfilesPerceptualTableIsUsedWhenItHasOne) {
+    const std::vector<uint8_t> plain = readBytes(std::string(TINTA_OWN_FIXTURES) + "/jpeg/sampling_444.jpg");
+    const auto untagged = decodeOrNull(plain, "plain.jpg");
+    const auto tagged = decodeOrNull(withIcc(plain, swappingPerceptualProfile(), 1), "perceptual.jpg");
+    ASSERT_TRUE(untagged && tagged);
+    int worst = 0, moved = 0;
+    for (int y = 0; y < tagged->height(); ++y)
+        for (int x = 0; x < tagged->width(); ++x) {
+            const uint32_t p = untagged->pixel(x, y);
+            worst = std::max(worst, maxChannelDifference(tagged->pixel(x, y), argb(255, blueOf(p), greenOf(p), redOf(p))));
+            moved += std::abs(int(redOf(p)) - int(blueOf(p))) > 8;
+        }
+    EXPECT_LE(worst, 3);  // the table's interpolation
+    EXPECT_GT(moved, tagged->width() * tagged->height() / 4);  // the swap shows
+}
+
+// A grey photo's profile applies to each of the three equal channels it decodes to.
+TEST(ColourConversion, GreyProfileMatchesLcms) {
+    const cmsCIExyY d50{0.3457, 0.3585, 1};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE grey = cmsCreateGrayProfile(&d50, linear);
+    cmsFreeToneCurve(linear);
+    ColourTag tag;
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    tag.icc.resize(size);
+    cmsSaveProfileToMem(grey, tag.icc.data(), &size);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(grey, TYPE_GRAY_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE);
+    uint8_t levels[256], expected[256 * 3];
+    std::vector<uint8_t> rows(256 * 4);
+    for (int v = 0; v < 256; ++v) {
+        levels[v] = uint8_t(v);
+        std::memset(&rows[size_t(v) * 4], v, 3);
+        rows[size_t(v) * 4 + 3] = 255;
+    }
+    cmsDoTransform(t, levels, expected, 256);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(grey);
+    const ColourConversion conversion = ColourConversion::toSrgb(tag);
+    ASSERT_FALSE(conversion.isIdentity());
+    conversion.convertRow(rows.data(), 256, ByteOrder::Bgra);
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(rows[size_t(v) * 4 + c] - expected[v * 3 + c]), 1) << v;
+    EXPECT_GT(rows[64 * 4], 120);  // linear 1/4 is light grey in sRGB
+}
+
 TEST(ColourConversion, SrgbUntaggedAndUnreadableTagsAreTheIdentity) {
     ColourTag damaged;
     damaged.icc.assign(300, 7);
