@@ -283,15 +283,16 @@ bool matrixShaper(cmsHPROFILE src, double m[3][3], double lin[3][256]) {
     return true;
 }
 
-// Whether the tables leave every pixel as it is, to within a fraction of a step: the profile
-// is sRGB under another name (cameras embed sRGB profiles of their own making).
+// Whether the tables leave every pixel as it is, to within half a step: the profile is sRGB
+// under another name (cameras and web tools embed sRGB profiles of their own making, some
+// with a curve of a few dozen points).
 bool isSrgbAfterAll(const double m[3][3], const double lin[3][256]) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             if (!near(m[i][j], i == j ? 1 : 0, 1e-3)) return false;
     for (int c = 0; c < 3; ++c)
         for (int v = 0; v < 256; ++v)
-            if (!near(255 * srgbEncode(lin[c][v]), v, 0.3)) return false;
+            if (!near(255 * srgbEncode(lin[c][v]), v, 0.5)) return false;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <webp/mux.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -192,8 +193,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, ColourFixtures,
 
 // ---- photos that need nothing done ---------------------------------------------------------
 
-std::vector<uint8_t> srgbIcc() {
+// lcms2's sRGB profile; with `curvePoints`, its curve tabulated at that many points, as compact
+// sRGB profiles have it.
+std::vector<uint8_t> srgbIcc(int curvePoints = 0) {
     cmsHPROFILE p = cmsCreate_sRGBProfile();
+    if (curvePoints > 0) {
+        std::vector<cmsUInt16Number> table(static_cast<size_t>(curvePoints));
+        auto* exact = static_cast<const cmsToneCurve*>(cmsReadTag(p, cmsSigRedTRCTag));
+        for (int i = 0; i < curvePoints; ++i)
+            table[size_t(i)] = cmsEvalToneCurve16(exact, cmsUInt16Number(std::lround(65535.0 * i / (curvePoints - 1))));
+        cmsToneCurve* coarse = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(curvePoints), table.data());
+        for (cmsTagSignature sig : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) cmsWriteTag(p, sig, coarse);
+        cmsFreeToneCurve(coarse);
+    }
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(p, nullptr, &size);
     std::vector<uint8_t> icc(size);
@@ -294,6 +306,7 @@ TEST(SrgbPhotos, JpegWithAnSrgbProfileOrABrokenOneDecodesAsUntagged) {
     } cases[] = {
         {"sRGB profile", withIcc(plain, srgbIcc(), 1)},
         {"sRGB profile in three segments", withIcc(plain, srgbIcc(), 3)},
+        {"compact sRGB profile (32-point curve)", withIcc(plain, srgbIcc(32), 1)},
         {"damaged profile", withIcc(plain, garbage, 1)},
         {"a segment numbered twice", withIcc(plain, p3, 2, [](int, int) { return 1; })},
         {"segments numbered past their count", withIcc(plain, p3, 2, [](int i, int) { return i + 2; })},
