@@ -11,6 +11,10 @@
 #include <thread>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tinta::codecs {
 
 namespace {
@@ -168,6 +172,15 @@ struct MatrixTables {
     std::array<const cmsToneCurve*, 3> curves{};
     mutable std::once_flag madeDeep;
     mutable std::vector<float> deepLinear[3];  // linear light of each 16-bit value, by channel
+
+    // For the vector rows, when the three channels share one curve: its 16-bit linear light
+    // for each byte value as low and high bytes; the matrix between byte positions (from
+    // 16-bit light); the sRGB byte as a line on each of 64 segments of sqrt(linear light),
+    // where the curve is nearly straight.
+    bool oneCurve = false;
+    alignas(64) uint8_t linearLow[256], linearHigh[256];
+    float vectorMatrix[2][3][3];
+    alignas(64) float segmentStart[64], segmentSlope[64];
 };
 
 // The channel (R 0, G 1, B 2) at each byte position.
@@ -200,18 +213,108 @@ void buildMatrixTables(MatrixTables& t, const double m[3][3], const double lin[3
                 t.byOrder[int(order)][pos][size_t(v)] = word;
             }
         }
+    t.oneCurve = true;
+    for (int v = 0; v < 256; ++v) {
+        t.oneCurve = t.oneCurve && lin[0][v] == lin[1][v] && lin[0][v] == lin[2][v];
+        const auto light = uint16_t(std::lround(lin[0][v] * 65535));
+        t.linearLow[v] = uint8_t(light), t.linearHigh[v] = uint8_t(light >> 8);
+    }
+    for (ByteOrder order : {ByteOrder::Rgba, ByteOrder::Bgra})
+        for (int outPos = 0; outPos < 3; ++outPos)
+            for (int pos = 0; pos < 3; ++pos)
+                t.vectorMatrix[int(order)][outPos][pos] = float(m[channelAt(order, outPos)][channelAt(order, pos)] / 65535);
+    // Each segment's line is its chord moved by half its largest gap to the curve, which
+    // halves the worst error (a tenth of a step, in the quadratic toe near black).
+    for (int i = 0; i < 64; ++i) {
+        auto g = [](double y) { return 255 * srgbEncode(y * y); };
+        const double a = g(i / 64.0), slope = g((i + 1) / 64.0) - a;
+        double over = 0, under = 0;
+        for (int k = 0; k <= 64; ++k) {
+            const double gap = g((i + k / 64.0) / 64.0) - (a + slope * k / 64.0);
+            over = std::max(over, gap), under = std::min(under, gap);
+        }
+        t.segmentStart[i] = float(a + (over + under) / 2);
+        t.segmentSlope[i] = float(slope);
+    }
 }
+
+#if defined(__x86_64__)
+// Sixteen pixels at a time with AVX-512's byte permutes for the tables (gathers are slow):
+// the curve by two 256-entry byte lookups of all four bytes at once, the matrix in floating
+// point, the encoding through sqrt and a line per segment. Returns how many pixels it did.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int matrixRowVector(const MatrixTables& t, uint8_t* row,
+                                                                            int width, ByteOrder order) {
+    const auto* low = reinterpret_cast<const __m512i*>(t.linearLow);
+    const auto* high = reinterpret_cast<const __m512i*>(t.linearHigh);
+    const __m512i lo0 = _mm512_load_si512(low), lo1 = _mm512_load_si512(low + 1), lo2 = _mm512_load_si512(low + 2),
+                  lo3 = _mm512_load_si512(low + 3);
+    const __m512i hi0 = _mm512_load_si512(high), hi1 = _mm512_load_si512(high + 1), hi2 = _mm512_load_si512(high + 2),
+                  hi3 = _mm512_load_si512(high + 3);
+    const __m512 a0 = _mm512_load_ps(t.segmentStart), a1 = _mm512_load_ps(t.segmentStart + 16),
+                 a2 = _mm512_load_ps(t.segmentStart + 32), a3 = _mm512_load_ps(t.segmentStart + 48);
+    const __m512 s0 = _mm512_load_ps(t.segmentSlope), s1 = _mm512_load_ps(t.segmentSlope + 16),
+                 s2 = _mm512_load_ps(t.segmentSlope + 32), s3 = _mm512_load_ps(t.segmentSlope + 48);
+    // For byte position k: each pixel's word made of its low then its high byte of light.
+    __m512i pick[3];
+    for (int k = 0; k < 3; ++k) {
+        alignas(64) uint8_t index[64] = {};
+        for (int j = 0; j < 16; ++j) index[4 * j] = uint8_t(4 * j + k), index[4 * j + 1] = uint8_t(64 + 4 * j + k);
+        pick[k] = _mm512_load_si512(index);
+    }
+    __m512 m[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = _mm512_set1_ps(t.vectorMatrix[int(order)][i][j]);
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1), segments = _mm512_set1_ps(64);
+    const __m512i lastSegment = _mm512_set1_epi32(63), half = _mm512_set1_epi32(32),
+                  alpha = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        uint8_t* at = row + size_t(x) * 4;
+        const __m512i p = _mm512_loadu_si512(at);
+        const __mmask64 upper = _mm512_movepi8_mask(p);
+        const __m512i lo = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(lo0, p, lo1), _mm512_permutex2var_epi8(lo2, p, lo3));
+        const __m512i hi = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(hi0, p, hi1), _mm512_permutex2var_epi8(hi2, p, hi3));
+        __m512 light[3];
+        for (int k = 0; k < 3; ++k)
+            light[k] = _mm512_cvtepi32_ps(_mm512_maskz_permutex2var_epi8(0x3333333333333333ull, lo, pick[k], hi));
+        __m512i out = _mm512_and_si512(p, alpha);
+        for (int i = 0; i < 3; ++i) {
+            __m512 v = _mm512_fmadd_ps(m[i][0], light[0], _mm512_fmadd_ps(m[i][1], light[1], _mm512_mul_ps(m[i][2], light[2])));
+            v = _mm512_sqrt_ps(_mm512_min_ps(_mm512_max_ps(v, zero), one));
+            v = _mm512_mul_ps(v, segments);
+            const __m512i segment = _mm512_min_epi32(_mm512_cvttps_epi32(v), lastSegment);
+            const __m512 along = _mm512_sub_ps(v, _mm512_cvtepi32_ps(segment));
+            const __mmask16 second = _mm512_test_epi32_mask(segment, half);
+            const __m512 a = _mm512_mask_blend_ps(second, _mm512_permutex2var_ps(a0, segment, a1), _mm512_permutex2var_ps(a2, segment, a3));
+            const __m512 s = _mm512_mask_blend_ps(second, _mm512_permutex2var_ps(s0, segment, s1), _mm512_permutex2var_ps(s2, segment, s3));
+            const __m512i e = _mm512_cvtps_epi32(_mm512_fmadd_ps(s, along, a));
+            out = _mm512_or_si512(out, i == 0 ? e : _mm512_slli_epi32(e, 8 * i));
+        }
+        _mm512_storeu_si512(at, out);
+    }
+    return x;
+}
+
+bool hasVectorRows() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
+#endif
 
 void matrixRow(const MatrixTables& t, uint8_t* row, int width, ByteOrder order) {
     const auto& [t0, t1, t2] = t.byOrder[int(order)];
     const uint8_t* enc = t.encode.data();
     auto* px = reinterpret_cast<uint32_t*>(row);
+    int x = 0;
+#if defined(__x86_64__)
+    if (t.oneCurve && hasVectorRows()) x = matrixRowVector(t, row, width, order);
+#endif
     auto one = [&](uint32_t p) {
         const uint64_t s = t0[p & 255] + t1[(p >> 8) & 255] + t2[(p >> 16) & 255];
         return (p & 0xFF000000u) | uint32_t(enc[s & kFieldMask]) | uint32_t(enc[(s >> kFieldBits) & kFieldMask]) << 8 |
                uint32_t(enc[s >> (2 * kFieldBits)]) << 16;
     };
-    int x = 0;
     for (; x + 2 <= width; x += 2) {  // two pixels a read and a write
         uint64_t two;
         std::memcpy(&two, px + x, 8);
@@ -301,7 +404,11 @@ bool isSrgbAfterAll(const double m[3][3], const double lin[3][256]) {
 template <class Band>
 void inBands(int height, int64_t pixels, Band&& band) {
     constexpr int64_t kPixelsPerThread = int64_t(1) << 19;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (pixels < 2 * kPixelsPerThread || height < 2) {  // a row at a time, as PNG's, stays cheap
+        band(0, height);
+        return;
+    }
+    static const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
     const int threads = int(std::clamp<int64_t>(pixels / kPixelsPerThread, 1, std::min<int64_t>({cores, 8, height})));
     if (threads <= 1) {
         band(0, height);

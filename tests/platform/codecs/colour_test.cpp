@@ -416,17 +416,33 @@ TEST(SrgbPhotos, SavesCarryNoProfileAndDecodeAsTheyWereDrawn) {
 
 // ---- the conversion itself -----------------------------------------------------------------
 
+// P3 primaries with a different curve for each channel.
+std::vector<uint8_t> threeCurvesIcc() {
+    const cmsCIExyY d65{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    cmsToneCurve* curves[3] = {cmsBuildGamma(nullptr, 1.8), cmsBuildGamma(nullptr, 2.2), cmsBuildGamma(nullptr, 2.6)};
+    cmsHPROFILE p = cmsCreateRGBProfile(&d65, &p3, curves);
+    for (cmsToneCurve* c : curves) cmsFreeToneCurve(c);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(p, nullptr, &size);
+    std::vector<uint8_t> icc(size);
+    cmsSaveProfileToMem(p, icc.data(), &size);
+    cmsCloseProfile(p);
+    return icc;
+}
+
 // Every colour of a large random image, against lcms2's 8-bit transform in both byte orders;
-// alpha is left alone. Large enough to be split into bands on several threads.
+// alpha is left alone. Large enough to be split into bands on several threads; rows of a
+// width that leaves a few pixels after the groups a vector row takes.
 TEST(ColourConversion, MatchesLcmsOnRandomColoursInBothByteOrders) {
     std::mt19937 random(11);
-    const int width = 1536, height = 1024;
+    const int width = 1531, height = 1024;
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (auto& b : pixels) b = uint8_t(random());
     for (int v = 0; v < 256; ++v) std::memset(&pixels[size_t(v) * 4], v, 3);  // every grey
-    for (const char* profile : {"adobe_rgb.icc", "display_p3.icc", "rec2020.icc", "linear_srgb.icc"}) {
+    for (const char* profile : {"adobe_rgb.icc", "display_p3.icc", "rec2020.icc", "linear_srgb.icc", "three curves"}) {
         ColourTag tag;
-        tag.icc = readBytes(own(profile));
+        tag.icc = std::string(profile) == "three curves" ? threeCurvesIcc() : readBytes(own(profile));
         const ColourConversion conversion = ColourConversion::toSrgb(tag);
         ASSERT_FALSE(conversion.isIdentity()) << profile;
         cmsHPROFILE src = cmsOpenProfileFromMem(tag.icc.data(), cmsUInt32Number(tag.icc.size()));
