@@ -381,8 +381,11 @@ bool matrixShaper(cmsHPROFILE src, double m[3][3], double lin[3][256]) {
         if (lin[j][0] > 1e-4) return false;
     }
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+        for (int j = 0; j < 3; ++j) {
             m[i][j] = srgbInverse[i * 3] * xyz[0][j] + srgbInverse[i * 3 + 1] * xyz[1][j] + srgbInverse[i * 3 + 2] * xyz[2][j];
+            // The packed fields hold sums of a few units; stranger primaries go through lcms2.
+            if (!(std::abs(m[i][j]) <= 8)) return false;
+        }
     return true;
 }
 
