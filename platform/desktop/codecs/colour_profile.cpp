@@ -246,20 +246,20 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int matrixRowVector(const
                                                                             int width, ByteOrder order) {
     const auto* low = reinterpret_cast<const __m512i*>(t.linearLow);
     const auto* high = reinterpret_cast<const __m512i*>(t.linearHigh);
-    const __m512i lo0 = _mm512_load_si512(low), lo1 = _mm512_load_si512(low + 1), lo2 = _mm512_load_si512(low + 2),
-                  lo3 = _mm512_load_si512(low + 3);
-    const __m512i hi0 = _mm512_load_si512(high), hi1 = _mm512_load_si512(high + 1), hi2 = _mm512_load_si512(high + 2),
-                  hi3 = _mm512_load_si512(high + 3);
-    const __m512 a0 = _mm512_load_ps(t.segmentStart), a1 = _mm512_load_ps(t.segmentStart + 16),
-                 a2 = _mm512_load_ps(t.segmentStart + 32), a3 = _mm512_load_ps(t.segmentStart + 48);
-    const __m512 s0 = _mm512_load_ps(t.segmentSlope), s1 = _mm512_load_ps(t.segmentSlope + 16),
-                 s2 = _mm512_load_ps(t.segmentSlope + 32), s3 = _mm512_load_ps(t.segmentSlope + 48);
+    const __m512i lo0 = _mm512_loadu_si512(low), lo1 = _mm512_loadu_si512(low + 1), lo2 = _mm512_loadu_si512(low + 2),
+                  lo3 = _mm512_loadu_si512(low + 3);
+    const __m512i hi0 = _mm512_loadu_si512(high), hi1 = _mm512_loadu_si512(high + 1), hi2 = _mm512_loadu_si512(high + 2),
+                  hi3 = _mm512_loadu_si512(high + 3);
+    const __m512 a0 = _mm512_loadu_ps(t.segmentStart), a1 = _mm512_loadu_ps(t.segmentStart + 16),
+                 a2 = _mm512_loadu_ps(t.segmentStart + 32), a3 = _mm512_loadu_ps(t.segmentStart + 48);
+    const __m512 s0 = _mm512_loadu_ps(t.segmentSlope), s1 = _mm512_loadu_ps(t.segmentSlope + 16),
+                 s2 = _mm512_loadu_ps(t.segmentSlope + 32), s3 = _mm512_loadu_ps(t.segmentSlope + 48);
     // For byte position k: each pixel's word made of its low then its high byte of light.
     __m512i pick[3];
     for (int k = 0; k < 3; ++k) {
         alignas(64) uint8_t index[64] = {};
         for (int j = 0; j < 16; ++j) index[4 * j] = uint8_t(4 * j + k), index[4 * j + 1] = uint8_t(64 + 4 * j + k);
-        pick[k] = _mm512_load_si512(index);
+        pick[k] = _mm512_loadu_si512(index);
     }
     __m512 m[3][3];
     for (int i = 0; i < 3; ++i)
