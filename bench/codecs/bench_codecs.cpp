@@ -1,8 +1,10 @@
 // Decoding a 12 MP camera-sized JPEG into a premultiplied buffer, against TurboJPEG's own
 // decode of the same bytes into a buffer made beforehand, in wall time and in the CPU time of
-// every thread; and saving a 1024x1024 picture. Targets: our decode at most 1.15x the plain
-// decode in both; the save under 15 ms.
+// every thread; the same photo tagged Display P3, converted to sRGB on decode, against the
+// untagged one; and saving a 1024x1024 picture. Targets: our decode at most 1.15x the plain
+// decode in both; the P3 decode at most 1.3x the sRGB one; the save under 15 ms.
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -64,6 +66,35 @@ std::vector<uint8_t> makeTwelveMegapixelJpeg() {
 
 const std::vector<uint8_t>& twelveMegapixels() {
     static const std::vector<uint8_t> jpeg = makeTwelveMegapixelJpeg();
+    return jpeg;
+}
+
+// The same photo with a Display P3 profile (P3 primaries, D65, sRGB's curve) in an APP2
+// segment, as phones save it.
+const std::vector<uint8_t>& twelveMegapixelsInP3() {
+    static const std::vector<uint8_t> jpeg = [] {
+        const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+        cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+        cmsToneCurve* curves[3] = {curve, curve, curve};
+        const cmsCIExyY d65{0.3127, 0.3290, 1};
+        const cmsCIExyYTRIPLE p3{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+        cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &p3, curves);
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        std::vector<uint8_t> icc(size);
+        cmsSaveProfileToMem(profile, icc.data(), &size);
+        cmsCloseProfile(profile);
+        cmsFreeToneCurve(curve);
+        // Marker, length, "ICC_PROFILE\0", part 1 of 1, the profile.
+        std::vector<uint8_t> segment(18 + icc.size());
+        segment[0] = 0xFF, segment[1] = 0xE2, segment[2] = uint8_t((size + 16) >> 8), segment[3] = uint8_t(size + 16);
+        std::memcpy(&segment[4], "ICC_PROFILE", 12);
+        segment[16] = 1, segment[17] = 1;
+        std::memcpy(&segment[18], icc.data(), icc.size());
+        std::vector<uint8_t> out = twelveMegapixels();
+        out.insert(out.begin() + 2, segment.begin(), segment.end());
+        return out;
+    }();
     return jpeg;
 }
 
@@ -154,6 +185,32 @@ void BM_DecodePaired(benchmark::State& state) {
     state.counters["peer_fresh_rows_cpu_ms"] = median(peerFreshCpu);
 }
 
+// The P3 photo and the untagged one in turn, one of each per iteration (as above, so that a
+// drifting machine slows both alike); the figure is the ratio of the medians.
+void BM_DecodeP3Paired(benchmark::State& state) {
+    const auto& srgb = twelveMegapixels();
+    const auto& p3 = twelveMegapixelsInP3();
+    std::vector<double> srgbMs, p3Ms;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        decodeOurs(state, srgb);
+        auto t1 = Clock::now();
+        decodeOurs(state, p3);
+        auto t2 = Clock::now();
+        srgbMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        p3Ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["srgb_ms"] = median(srgbMs);
+    state.counters["p3_ms"] = median(p3Ms);
+    state.counters["ratio"] = median(p3Ms) / median(srgbMs);
+}
+
 // A camera photo held sideways: the quarter turn is paid on top of the decode.
 void BM_DecodeOursTurned(benchmark::State& state) {
     auto jpeg = twelveMegapixels();
@@ -196,12 +253,14 @@ public:
 BENCHMARK(BM_DecodeOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodePeer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodePaired)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(BM_DecodeP3Paired)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 BENCHMARK(BM_DecodeOursTurned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EncodeSave1024)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     twelveMegapixels();  // made once, before any timing
+    twelveMegapixelsInP3();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& m = reporter.medianMs;

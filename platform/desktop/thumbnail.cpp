@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/image_format.h"
 #include "platform/desktop/codecs/orientation.h"
@@ -79,6 +80,7 @@ Result<std::shared_ptr<PixelBuffer>> decodeJpegScaled(const std::vector<uint8_t>
                       bestW, buf->stride() * 4, bestH, TJPF_BGRA, TJFLAG_FASTDCT | TJFLAG_LIMITSCANS) != 0 &&
         tjGetErrorCode(tj) != TJERR_WARNING)
         return Error{name + ": " + tjGetErrorStr2(tj)};
+    codecs::jpegToSrgb(bytes, *buf);  // as the photo itself will look when opened
     return buf;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 
 namespace tinta::codecs::detail {
@@ -54,7 +55,7 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
     if (auto refused = checkSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()), name, limits))
         return *refused;
     const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
-    const bool premultiplied = hasAlpha && heif_image_handle_is_premultiplied_alpha(handle.get());
+    bool premultiplied = hasAlpha && heif_image_handle_is_premultiplied_alpha(handle.get());
 
     HeifPtr<heif_decoding_options> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
@@ -70,6 +71,13 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
     if (!plane || width <= 0 || height <= 0 || stride < width * 4)
         return fail(name, std::string("the ") + kind + " decoder gave no usable pixels");
     if (auto refused = checkSize(width, height, name, limits)) return *refused;
+    // The colours in sRGB, converted in libheif's own rows: straight colour, unpremultiplied first.
+    if (const ColourConversion colour = ColourConversion::toSrgb(heifColourTag(handle.get())); !colour.isIdentity()) {
+        uint8_t* rows = heif_image_get_plane(decoded.get(), heif_channel_interleaved, &stride);
+        if (premultiplied) unpremultiply(rows, stride, width, height);
+        premultiplied = false;
+        colour.convert(rows, stride, width, height, ByteOrder::Rgba);
+    }
 
     Decoded made = allocate(width, height, name);
     if (!made) return made;

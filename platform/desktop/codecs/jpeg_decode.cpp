@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/jpeg_markers.h"
 #include "platform/desktop/codecs/orientation.h"
@@ -111,6 +112,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
         }
     }
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
+    jpegToSrgb(bytes, *image);  // the colours in sRGB, from the profile the file carries
 
     return upright(std::move(image), orientation, name);
 }

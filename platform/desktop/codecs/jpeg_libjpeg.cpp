@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
 
@@ -143,6 +144,7 @@ Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string&
         endedEarly = warned;
     }
     if (endedEarly) return fail(name, "the JPEG data ends early");
+    jpegToSrgb(bytes, *decoded.value());  // the colours in sRGB, from the profile the file carries
     return upright(std::move(decoded.value()), jpegExifOrientation(bytes), name);
 }
 

@@ -1,7 +1,10 @@
 #include <spng.h>
 
 #include <memory>
+#include <new>
+#include <vector>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
 
@@ -36,6 +39,7 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     spng_ctx* png = ctx.get();
     spng_set_image_limits(png, uint32_t(limits.maxSide), uint32_t(limits.maxSide));
     spng_set_chunk_limits(png, kChunkSizeLimit, kChunkCacheLimit);
+    keepPngColourChunks(png);
     spng_set_png_buffer(png, bytes.data(), bytes.size());
 
     spng_ihdr ihdr{};
@@ -62,25 +66,54 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 
-    if (int rc = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
-        return fail(name, describe(rc));
+    // Colours not in sRGB are converted from 16 bits when the file has them: a linear-light
+    // image keeps its shadows so. Those rows decode into a buffer of their own (all of them
+    // when interlaced, since each pass fills only some pixels of a row).
     const bool interlaced = ihdr.interlace_method != 0;
-    const size_t rowBytes = size_t(width) * 4;
+    ColourTag tag;
+    if (int rc = pngColourTag(png, tag)) return fail(name, describe(rc));
+    const ColourConversion colour = ColourConversion::toSrgb(tag);
+    const bool deep = ihdr.bit_depth == 16 && !colour.isIdentity();
+    std::vector<uint16_t> deepRows;
+    if (deep) {
+        try {
+            deepRows.resize(size_t(width) * (interlaced ? size_t(height) : 1) * 4);
+        } catch (const std::bad_alloc&) {
+            return fail(name, "not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
+        }
+    }
+
+    if (int rc = spng_decode_image(png, nullptr, 0, deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
+                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+        return fail(name, describe(rc));
+    const size_t rowBytes = size_t(width) * (deep ? 8 : 4);
+    auto deepRow = [&](int y) { return deepRows.data() + (interlaced ? size_t(y) * width * 4 : 0); };
+    // A complete row as sRGB, premultiplied.
+    auto finish = [&](int y) {
+        auto* row = reinterpret_cast<uint8_t*>(image->row(y));
+        if (deep) {
+            colour.convertRow16(deepRow(y), row, width, ByteOrder::Rgba);
+        } else {
+            colour.convertRow(row, width, ByteOrder::Rgba);
+        }
+        rgbaToPremultiplied(row, width);
+    };
     // Rows decode as RGBA bytes straight into the buffer; an interlaced image fills each row
     // over several passes, so it is converted only once complete.
     for (;;) {
         spng_row_info info{};
         int rc = spng_get_row_info(png, &info);
         if (rc == 0) {
-            uint8_t* row = reinterpret_cast<uint8_t*>(image->row(int(info.row_num)));
+            const int y = int(info.row_num);
+            uint8_t* row = deep ? reinterpret_cast<uint8_t*>(deepRow(y)) : reinterpret_cast<uint8_t*>(image->row(y));
             rc = spng_decode_row(png, row, rowBytes);
-            if ((rc == 0 || rc == SPNG_EOI) && !interlaced) rgbaToPremultiplied(row, width);
+            if ((rc == 0 || rc == SPNG_EOI) && !interlaced) finish(y);
         }
         if (rc == SPNG_EOI) break;
         if (rc != 0) return fail(name, describe(rc));
     }
     if (interlaced)
-        for (int y = 0; y < height; ++y) rgbaToPremultiplied(reinterpret_cast<uint8_t*>(image->row(y)), width);
+        for (int y = 0; y < height; ++y) finish(y);
 
     // An eXIf chunk may stand after the image data: the chunks there are read now. A damaged
     // chunk after a complete image leaves the image as it is.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
 
@@ -31,10 +32,12 @@ std::span<const uint8_t> webpExif(std::span<const uint8_t> bytes) {
 
 // An animation shows its first frame, as a still photo would: libwebp's animation decoder
 // composes it on the canvas (premultiplied, in cairo's byte order), and it is copied out.
-Decoded decodeFirstFrame(std::span<const uint8_t> bytes, int width, int height, const std::string& name) {
+// `straight` asks for straight R, G, B, A bytes instead, for converting the colours first.
+Decoded decodeFirstFrame(std::span<const uint8_t> bytes, int width, int height, const std::string& name,
+                         bool straight) {
     WebPAnimDecoderOptions options;
     if (!WebPAnimDecoderOptionsInit(&options)) return fail(name, "the WebP decoder cannot start");
-    options.color_mode = MODE_bgrA;
+    options.color_mode = straight ? MODE_RGBA : MODE_bgrA;
     options.use_threads = 0;
     WebPData data{bytes.data(), bytes.size()};
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&data, &options),
@@ -63,9 +66,19 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK)
         return fail(name, "not a readable WebP (damaged or incomplete header)");
     if (auto refused = checkSize(config.input.width, config.input.height, name, limits)) return *refused;
+    // Colours not in sRGB are converted on straight rows, premultiplied after.
+    const ColourConversion colour = ColourConversion::toSrgb(webpColourTag(bytes));
+    auto toSrgb = [&](PixelBuffer& image, bool premultiply) {
+        auto* rows = reinterpret_cast<uint8_t*>(image.data());
+        const ptrdiff_t stride = ptrdiff_t(image.stride()) * 4;
+        colour.convert(rows, stride, image.width(), image.height(), premultiply ? ByteOrder::Rgba : ByteOrder::Bgra);
+        if (premultiply)
+            for (int y = 0; y < image.height(); ++y) rgbaToPremultiplied(rows + y * stride, image.width());
+    };
     if (config.input.has_animation) {
-        Decoded first = decodeFirstFrame(bytes, config.input.width, config.input.height, name);
+        Decoded first = decodeFirstFrame(bytes, config.input.width, config.input.height, name, !colour.isIdentity());
         if (!first) return first;
+        if (!colour.isIdentity()) toSrgb(*first.value(), true);
         return upright(std::move(first.value()), exifOrientation(webpExif(bytes)), name);
     }
 
@@ -73,8 +86,10 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 
-    // libwebp writes premultiplied B, G, R, A (cairo's byte order) into our rows directly.
-    config.output.colorspace = config.input.has_alpha ? MODE_bgrA : MODE_BGRA;
+    // libwebp writes premultiplied B, G, R, A (cairo's byte order) into our rows directly;
+    // straight R, G, B, A when the colours are converted first.
+    const bool straight = config.input.has_alpha && !colour.isIdentity();
+    config.output.colorspace = straight ? MODE_RGBA : config.input.has_alpha ? MODE_bgrA : MODE_BGRA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(image->data());
     config.output.u.RGBA.stride = image->stride() * 4;
@@ -83,6 +98,7 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     WebPFreeDecBuffer(&config.output);
     if (status == VP8_STATUS_NOT_ENOUGH_DATA) return fail(name, "the WebP data ends early");
     if (status != VP8_STATUS_OK) return fail(name, "the WebP data is damaged (status " + std::to_string(int(status)) + ")");
+    toSrgb(*image, straight);
     return upright(std::move(image), exifOrientation(webpExif(bytes)), name);
 }
 

@@ -1,4 +1,5 @@
 // PNG decoding of every colour type and bit depth, interlacing, transparency and damage.
+#include <lcms2.h>
 #include <spng.h>
 
 #include <cstdlib>
@@ -195,28 +196,44 @@ TEST(PngFixtures, AlphaPhotoKeepsPremultipliedInvariant) {
     EXPECT_GT(transparent + partial, image->width());  // the vignette is really there
 }
 
-TEST(PngFixtures, SixteenBitPhotoKeepsTheHighByte) {
+// The photo carries a Rec.709 profile (sRGB's primaries, the video tone curve): it comes out
+// as lcms2 converts its 16-bit samples, not as their high bytes would.
+TEST(PngFixtures, SixteenBitPhotoIsConvertedFromItsFullDepth) {
     auto bytes = readBytes(fixture("png/DJI-FC6310-16bit_709_v4_krita.png"));
     auto decoded = decodeImage(bytes, "16bit.png");
     ASSERT_TRUE(decoded.ok());
-    // Read the samples at full depth independently and compare.
+    // Read the samples at full depth independently and convert them with the file's profile.
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_png_buffer(ctx, bytes.data(), bytes.size());
     size_t size = 0;
     ASSERT_EQ(spng_decoded_image_size(ctx, SPNG_FMT_RGBA16, &size), 0);
     std::vector<uint16_t> wide(size / 2);
     ASSERT_EQ(spng_decode_image(ctx, wide.data(), size, SPNG_FMT_RGBA16, 0), 0);
+    spng_iccp iccp{};
+    ASSERT_EQ(spng_get_iccp(ctx, &iccp), 0);
+    cmsHPROFILE profile = cmsOpenProfileFromMem(iccp.profile, cmsUInt32Number(iccp.profile_len));
     spng_ctx_free(ctx);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM toSrgb = cmsCreateTransform(profile, TYPE_RGBA_16, srgb, TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                              cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOOPTIMIZE);
+    std::vector<uint8_t> converted(wide.size());
+    cmsDoTransform(toSrgb, wide.data(), converted.data(), cmsUInt32Number(wide.size() / 4));
+    cmsDeleteTransform(toSrgb);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(profile);
     const PixelBuffer& image = *decoded.value();
-    int distinctLowBytes = 0;
+    int distinctLowBytes = 0, changed = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            const uint16_t* s = &wide[(size_t(y) * image.width() + x) * 4];
-            uint32_t want = argb(255, s[0] / 257, s[1] / 257, s[2] / 257);
+            const size_t at = (size_t(y) * image.width() + x) * 4;
+            const uint16_t* s = &wide[at];
+            const uint32_t want = argb(255, converted[at], converted[at + 1], converted[at + 2]);
             ASSERT_LE(maxChannelDifference(image.pixel(x, y), want), 1) << x << "," << y;
             distinctLowBytes += (s[0] & 255) != (s[0] >> 8);
+            changed += maxChannelDifference(want, argb(255, s[0] / 257, s[1] / 257, s[2] / 257)) > 2;
         }
     EXPECT_GT(distinctLowBytes, 0);  // genuinely 16-bit data
+    EXPECT_GT(changed, 0);           // and a profile that changes it
 }
 
 // Cuts inside the header or the image data and a flipped byte in the image data are clean

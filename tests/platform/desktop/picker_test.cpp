@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/stage.h"
+#include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/desktop_device.h"
 #include "platform/desktop/input_router.h"
 #include "platform/desktop/request.h"
@@ -369,6 +370,19 @@ TEST(Thumbnail, OddChromaSamplingStillHasOne) {
     ASSERT_TRUE(full) << full.error().message;
     ASSERT_EQ(odd.value()->width(), 40);
     EXPECT_LT(meanDifference(*odd.value(), *full.value()), 6.0);
+}
+
+// The reduced JPEG decode of the picker converts colours as the photo's own decode does: an
+// Adobe RGB photo's thumbnail is not paler than the photo.
+TEST(Thumbnail, WideGamutJpegHasThePhotosColours) {
+    const std::string path = (fs::path(TINTA_OWN_FIXTURES) / "colour/adobe_rgb.jpg").string();
+    auto thumb = makeThumbnail(path, 32, 0);
+    auto photo = codecs::decodeImageFile(path);
+    ASSERT_TRUE(thumb) << thumb.error().message;
+    ASSERT_TRUE(photo) << photo.error().message;
+    auto fromPhoto = squareThumbnail(*photo.value(), 32, 0);
+    ASSERT_TRUE(fromPhoto);
+    EXPECT_LT(meanDifference(*thumb.value(), *fromPhoto), 2.0);
 }
 
 TEST(Thumbnail, AveragesTheCentreSquare) {
