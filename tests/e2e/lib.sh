@@ -4,7 +4,7 @@ set -euo pipefail
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ASSETS=${TINTA_ASSETS:-$E2E_DIR/../../assets}
-FIXTURES=${TINTA_FIXTURES:-$E2E_DIR/../../../shared/fixtures}
+FIXTURES=${TINTA_FIXTURES:-$E2E_DIR/../fixtures}
 WORK=$(mktemp -d /tmp/tinta-e2e-XXXXXX)
 APP_PID=""
 trap 'cleanup' EXIT
