@@ -5,7 +5,7 @@ set -euo pipefail
 what=${1:-run}
 pkgs=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev librsvg2-dev
       libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libheif-dev libexif-dev
-      nlohmann-json3-dev fonts-dejavu-core xdg-user-dirs)
+      nlohmann-json3-dev fonts-dejavu-core)
 if [ "$what" = test ]; then
   pkgs+=(xvfb xauth xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev librsvg2-bin
          desktop-file-utils appstream dpkg-dev file)
