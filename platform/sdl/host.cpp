@@ -9,6 +9,7 @@
 
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
+#include "platform/desktop/links.h"
 #include "platform/sdl/keys.h"
 
 namespace tinta::sdl {
@@ -83,9 +84,9 @@ double Host::nowMs() const {
 }
 
 void Host::openLink(const std::string& url) {
-    // SDL runs xdg-open in the background and cannot tell whether it worked; the app reads no
-    // result anyway.
-    SDL_OpenURL(url.c_str());
+    // SDL starts xdg-open with the link as its one argument (no shell) in the background and
+    // cannot tell whether it worked; the app reads no result anyway.
+    SDL_OpenURL(desktop::linkForDesktop(url, desktop::schemeHasHandler).c_str());
 }
 
 void Host::exit(int code) {
