@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the app's icon for the desktop: packaging/icons/app.tinta.Tinta.svg, and renders it to
-packaging/icons/app.tinta.Tinta-256.png with rsvg-convert (librsvg2-bin) when that is installed.
+"""Writes the app's icon: assets/art/icons/app.tinta.Tinta.svg (the window shows it; the install
+puts it in the icon theme too), and renders it to packaging/icons/app.tinta.Tinta-256.png with rsvg-convert (librsvg2-bin) when that is installed.
 Both are committed, so the build needs no generator.
 
 The icon is the logo's coral ink drop on the charcoal tile of the app, with a small photo of a
@@ -14,6 +14,7 @@ from gen_svg import ACCENT, BG_BOTTOM, BG_TOP, ROOT, linear, n, rrect, shadow_fi
 SIZE = 256
 APP_ID = "app.tinta.Tinta"
 OUT = ROOT / "packaging" / "icons"
+SVG_OUT = ROOT / "assets" / "art" / "icons"
 
 # The drop: a point at the top, a round belly below, as in the logo (scaled to the tile).
 CX, TOP, BELLY_Y, R = 128, 34, 150, 74
@@ -53,7 +54,7 @@ def icon():
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
-    svg_path = OUT / f"{APP_ID}.svg"
+    svg_path = SVG_OUT / f"{APP_ID}.svg"
     svg_path.write_text(icon(), encoding="utf-8", newline="\n")
     png_path = OUT / f"{APP_ID}-256.png"
     if shutil.which("rsvg-convert"):
