@@ -25,6 +25,14 @@ GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, Galler
     if (!row_.statusText.empty()) status_ = &needIn<TextField>(view_, row_.statusText);
     if (!row_.indicator.empty()) indicator_ = &needIn(view_, row_.indicator);
     if (!row_.badge.empty()) badge_ = &needIn(view_, row_.badge);
+    // Where a photo can be searched for, one can be dropped; the innermost flow under the
+    // point takes it (a collage slot before its board).
+    if (!row_.searchButton.empty())
+        connections_.push_back(view_.on(EventType::Drop, [this](Event& e) {
+            e.stopPropagation();
+            const size_t slash = e.dropped.find_last_of('/');
+            onDrop({e.dropped, slash == std::string::npos ? e.dropped : e.dropped.substr(slash + 1)});
+        }));
 }
 
 GalleryFlow::~GalleryFlow() = default;
@@ -52,15 +60,7 @@ void GalleryFlow::showStatus(const std::string& text) {
 }
 
 void GalleryFlow::onSearch() {
-    switch (row_.firstStep) {
-        case GalleryFlowRow::FirstStep::None: break;
-        case GalleryFlowRow::FirstStep::ShowText: showStatus(row_.firstStepText); break;
-        case GalleryFlowRow::FirstStep::ClearStatus: showStatus(""); break;
-        case GalleryFlowRow::FirstStep::RemovePhotoAndClear:
-            if (photoNode_) photoNode_->removeAllChildren();
-            showStatus("");
-            break;
-    }
+    firstStep();
     addBrowseListeners();
     pickRequest_ = ctx_.device.gallery().pick([this](const device::PickResult& r) {
         if (!browsing_) return;
@@ -72,6 +72,23 @@ void GalleryFlow::onSearch() {
                 break;
         }
     });
+}
+
+void GalleryFlow::onDrop(const device::GalleryItem& item) {
+    firstStep();
+    onImgSelect(item);
+}
+
+void GalleryFlow::firstStep() {
+    switch (row_.firstStep) {
+        case GalleryFlowRow::FirstStep::None: break;
+        case GalleryFlowRow::FirstStep::ShowText: showStatus(row_.firstStepText); break;
+        case GalleryFlowRow::FirstStep::ClearStatus: showStatus(""); break;
+        case GalleryFlowRow::FirstStep::RemovePhotoAndClear:
+            if (photoNode_) photoNode_->removeAllChildren();
+            showStatus("");
+            break;
+    }
 }
 
 void GalleryFlow::addBrowseListeners() { browsing_ = true; }

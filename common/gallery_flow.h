@@ -114,6 +114,8 @@ public:
     void init();
 
     void onSearch();
+    // A photo dropped on the view (from outside the app) loads as a pick of it would.
+    void onDrop(const device::GalleryItem& item);
     void addBrowseListeners();
     void removeBrowseListeners();
     void onCancel();
@@ -139,6 +141,7 @@ public:
     bool listeningForSave() const { return savingListened_; }
 
 private:
+    void firstStep();
     void placeIn(const HolderRule& rule, Node& holder);
     std::unique_ptr<Node> detachPhotoNode();
 

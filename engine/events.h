@@ -3,6 +3,7 @@
 #include <functional>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/geometry.h"
 
@@ -10,7 +11,7 @@ namespace tinta {
 
 class Node;
 
-enum class EventType : uint8_t { Press, Release, Tap, Move, PointerOut, Zoom, Rotate, KeyDown, Tick, Count };
+enum class EventType : uint8_t { Press, Release, Tap, Move, PointerOut, Zoom, Rotate, KeyDown, Tick, Drop, Count };
 enum class GesturePhase : uint8_t { Begin, Update, End };
 enum class Key : uint8_t { Back, Menu, Search, Other };
 
@@ -24,6 +25,7 @@ struct Event {
     GesturePhase phase = GesturePhase::Update;
     Key key = Key::Other;
     int keyCode = 0;
+    std::string dropped;  // drop: what was dropped (a file's path), as the device names it
 
     void preventDefault() { defaultPrevented = true; }
     void stopPropagation() { propagationStopped = true; }

@@ -192,6 +192,15 @@ void Stage::zoomGesture(Point centre, double scaleX, double scaleY, GesturePhase
     dispatch(e, target);
 }
 
+void Stage::drop(Point p, const std::string& what) {
+    Node* target = targetAt(p);
+    Event e;
+    e.type = EventType::Drop;
+    e.stagePoint = p;
+    e.dropped = what;
+    dispatch(e, target);
+}
+
 void Stage::rotateGesture(Point centre, double degrees, GesturePhase phase) {
     Node* target = targetAt(centre);
     Event e;

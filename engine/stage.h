@@ -33,6 +33,9 @@ public:
     void rotateGesture(Point centre, double degrees, GesturePhase phase);
     // Returns true when a listener suppressed the key's default action.
     bool keyDown(Key key, int keyCode = 0);
+    // Something dropped on the stage from outside (a file): goes to the node under the point
+    // and bubbles like a tap.
+    void drop(Point p, const std::string& what);
     void tick();
 
     // The node under a stage point: the top-most visible, mouse-enabled node whose shape is hit,

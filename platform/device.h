@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/geometry.h"
 #include "engine/pixel_buffer.h"
 
 // The device as the app sees it: interfaces only. The desktop implementation lives in
@@ -55,6 +56,13 @@ struct DecodeResult {
     bool ok() const { return image != nullptr; }
 };
 
+// A photo handed to the app from outside while it runs (a file dropped on its window), with
+// the stage point it was dropped at.
+struct DroppedPhoto {
+    GalleryItem item;
+    Point at;
+};
+
 class Gallery {
 public:
     virtual ~Gallery() = default;
@@ -67,6 +75,10 @@ public:
     // beside that photo (its date taken, its camera).
     [[nodiscard]] virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
                            std::optional<PhotoInfo> source = std::nullopt) = 0;
+    // Photos handed to the app from outside (named when it started, dropped on it) are the first
+    // its picker lists, marked as just opened. One dropped while no picker is up also comes to
+    // this handler, on the app thread; a new handler replaces the last, an empty one ends them.
+    virtual void onDrop(std::function<void(const DroppedPhoto&)> handler) = 0;
 };
 
 // The most of an image that its viewer can show: the image fitted, aspect kept, into this box.

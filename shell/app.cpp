@@ -27,6 +27,7 @@ public:
 struct App::Impl {
     Impl(device::Device& device, Stage& stage) : ctx{navigator, device, stage, library, renderer, adjust} {}
     ~Impl() {
+        ctx.device.gallery().onDrop(nullptr);
         // The controllers point into this object: they go first, with the tree.
         if (rootNode) ctx.stage.root().removeChild(rootNode);
     }
@@ -63,6 +64,9 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
     std::unique_ptr<Node> root = impl.library.instantiate("AppRoot");
     if (!root) return Error{assetDir + "/scenes: no symbol \"AppRoot\""};
     impl.rootNode = stage.root().addChild(std::move(root));
+    // A photo dropped on the app goes to what lies under the point: the screen whose gallery
+    // flow takes drops loads it (on the frames board, the slot under it).
+    device.gallery().onDrop([&stage](const device::DroppedPhoto& d) { stage.drop(d.at, d.item.path); });
     return app;
 }
 

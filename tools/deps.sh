@@ -5,10 +5,10 @@ set -euo pipefail
 what=${1:-run}
 pkgs=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libpango1.0-dev librsvg2-dev
       libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libwebp-dev libheif-dev libexif-dev liblcms2-dev
-      nlohmann-json3-dev fonts-dejavu-core xdg-user-dirs)
+      nlohmann-json3-dev fonts-dejavu-core)
 if [ "$what" = test ]; then
   pkgs+=(xvfb xauth xdotool imagemagick libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev librsvg2-bin
-         desktop-file-utils appstream dpkg-dev file)
+         desktop-file-utils appstream dpkg-dev file lintian)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

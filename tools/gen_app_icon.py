@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the app's icon for the desktop: packaging/icons/app.tinta.Tinta.svg, and renders it to
-packaging/icons/app.tinta.Tinta-256.png with rsvg-convert (librsvg2-bin) when that is installed.
+"""Writes the app's icon: assets/art/icons/app.tinta.Tinta.svg (the window shows it; the install
+puts it in the icon theme too), and renders it to packaging/icons/app.tinta.Tinta-256.png with rsvg-convert (librsvg2-bin) when that is installed.
 Both are committed, so the build needs no generator.
 
 The icon is the logo's coral ink drop on the charcoal tile of the app, with a small photo of a
@@ -51,7 +51,7 @@ def icon():
 
 
 def main():
-    svg_path = write_text(f"packaging/icons/{APP_ID}.svg", icon())
+    svg_path = write_text(f"assets/art/icons/{APP_ID}.svg", icon())
     png_path = out(f"packaging/icons/{APP_ID}-256.png")
     if shutil.which("rsvg-convert"):
         subprocess.run(["rsvg-convert", "-w", "256", "-h", "256", "-o", str(png_path), str(svg_path)], check=True)

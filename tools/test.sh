@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh test
 jobs=$(nproc)
-# The tests read the shared test images from here (beside the checkout unless set).
-export TINTA_FIXTURES=${TINTA_FIXTURES:-$(cd .. && pwd)/shared/fixtures}
+# The tests read their test images from here (the checkout's own unless set).
+export TINTA_FIXTURES=${TINTA_FIXTURES:-$PWD/tests/fixtures}
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs" --timeout 600

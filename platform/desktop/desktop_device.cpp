@@ -73,12 +73,16 @@ device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(c
         if (!result.ok) {
             // The screen says only that the image was not saved; the reason goes to the log.
             result.error = codecs::oneLine(result.error);
-            std::fprintf(stderr, "Tinta: image not saved: %s\n", result.error.c_str());
+            std::fprintf(stderr, "tinta: image not saved: %s\n", result.error.c_str());
         }
         image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
     });
     return std::make_unique<RequestHandle>(state);
+}
+
+void FolderGallery::dropped(const std::string& path, Point at) {
+    if (onDrop_) onDrop_({{path, fs::path(path).filename().string()}, at});
 }
 
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,

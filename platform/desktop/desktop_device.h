@@ -28,6 +28,10 @@ public:
     [[nodiscard]] device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
                            std::optional<device::PhotoInfo> source = std::nullopt) override;
 
+    void onDrop(std::function<void(const device::DroppedPhoto&)> handler) override { onDrop_ = std::move(handler); }
+    // A file dropped on the window while no picker took it: goes to the app, if it listens.
+    void dropped(const std::string& path, Point at);
+
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
 
@@ -37,6 +41,7 @@ private:
     AppQueue& queue_;
     WorkerPool& pool_;
     WallClock now_;
+    std::function<void(const device::DroppedPhoto&)> onDrop_;
 };
 
 // Decodes picked files on a worker with the codecs library, reading their EXIF date taken and
@@ -62,6 +67,7 @@ public:
                   device::System& system);
 
     device::Gallery& gallery() override { return gallery_; }
+    FolderGallery& folderGallery() { return gallery_; }
     device::ImageDecoder& decoder() override { return decoder_; }
     device::AdService& ads() override { return ads_; }
     device::System& system() override { return system_; }

@@ -1,8 +1,8 @@
 #include "platform/desktop/gallery_folder.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace tinta::desktop {
 
@@ -21,64 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::string(v) : fallback;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s;
-}
-
-std::string xdgUserDirCommand() {
-    FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null", "r");
-    if (!p) return {};
-    std::array<char, 4096> buf{};
-    std::string out;
-    while (fgets(buf.data(), int(buf.size()), p)) out += buf.data();
-    pclose(p);
-    return trim(out);
-}
-
 std::string errnoText(int e) { return std::strerror(e); }
 
 }  // namespace
 
-std::string picturesDirFromUserDirs(const std::string& text, const std::string& home) {
-    std::istringstream in(text);
-    std::string line;
-    const std::string key = "XDG_PICTURES_DIR=";
-    while (std::getline(in, line)) {
-        size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        if (line.compare(start, key.size(), key) != 0) continue;
-        std::string v = trim(line.substr(start + key.size()));
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        if (v.empty() || v[0] != '/') return {};  // only absolute paths or $HOME-relative ones count
-        return v;
-    }
-    return {};
-}
-
 fs::path galleryFolderFromEnvironment() {
     if (const char* g = std::getenv("TINTA_GALLERY"); g && *g) return g;
-    std::string home = envOr("HOME", "/root");
-    fs::path config = envOr("XDG_CONFIG_HOME", home + "/.config");
-    std::string dir = picturesDirFromUserDirs(readFile(config / "user-dirs.dirs"), home);
-    if (dir.empty()) dir = xdgUserDirCommand();
-    // xdg-user-dir answers the home folder itself when nothing is configured: never scan all of it.
-    if (dir.empty() || fs::path(dir).lexically_normal() == fs::path(home).lexically_normal())
-        dir = home + "/Pictures";
-    return dir;
+    // GLib reads the user's folders (user-dirs.dirs) as every desktop app does; read afresh, so
+    // that a change since the last call counts.
+    g_reload_user_special_dirs_cache();
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    const fs::path home = g_get_home_dir();
+    // The home folder itself is what an unset pictures folder reads as: never scan all of it.
+    if (!pictures || !*pictures || fs::path(pictures).lexically_normal() == home.lexically_normal())
+        return home / "Pictures";
+    return pictures;
 }
 
 bool hasImageExtension(const fs::path& p) {

@@ -11,10 +11,8 @@
 namespace tinta::desktop {
 
 // The folder that the desktop gallery shows and adds to: $TINTA_GALLERY, else the user's
-// pictures folder (XDG_PICTURES_DIR, from user-dirs.dirs or xdg-user-dir), else ~/Pictures.
+// pictures folder (XDG_PICTURES_DIR of user-dirs.dirs, as GLib reads it), else ~/Pictures.
 std::filesystem::path galleryFolderFromEnvironment();
-// XDG_PICTURES_DIR from the text of a user-dirs.dirs file, with $HOME expanded; "" if absent.
-std::string picturesDirFromUserDirs(const std::string& userDirsText, const std::string& home);
 
 struct ScannedImage {
     std::string path;

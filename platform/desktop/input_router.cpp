@@ -37,8 +37,13 @@ void InputRouter::scroll(double dy) {
     if (overlay_.picker().isOpen() && !overlay_.interstitialShown()) overlay_.picker().scrollBy(dy);
 }
 
-void InputRouter::fileDropped(const std::string& path) {
-    if (overlay_.picker().isOpen()) overlay_.picker().pickPath(path);
+bool InputRouter::fileDropped(const std::string& path) {
+    overlay_.picker().addOpened(path);
+    if (overlay_.picker().isOpen()) {
+        if (!overlay_.interstitialShown()) overlay_.picker().pickPath(path);
+        return true;
+    }
+    return overlay_.modal();
 }
 
 InputRouter::KeyOutcome InputRouter::key(Key key, int keyCode) {

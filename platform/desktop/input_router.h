@@ -21,7 +21,9 @@ public:
     void rotate(Point centre, double degrees, GesturePhase phase);
     // Mouse wheel without modifiers: scrolls the picker's grid.
     void scroll(double dy);
-    void fileDropped(const std::string& path);
+    // A file dropped on the window joins the picker's just-opened photos; the open picker picks
+    // it. False when the overlay did not take it, so that it goes to the app.
+    bool fileDropped(const std::string& path);
 
     enum class KeyOutcome { Handled, Quit };
     // The back key closes the interstitial or cancels the picker when they are up; otherwise it

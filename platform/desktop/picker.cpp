@@ -145,41 +145,56 @@ void Picker::open(RequestStatePtr state, std::function<void(const device::PickRe
     setScroll(0);
 
     scan_ = std::make_shared<RequestState>();
-    pool_.submit([this, &queue = queue_, scan = scan_, folder = config_.folder, samples = config_.samples] {
+    pool_.submit([this, &queue = queue_, scan = scan_, folder = config_.folder, samples = config_.samples,
+                  openedPaths = config_.opened] {
         if (!scan->live()) return;
+        // The photos handed over from outside come first, those still there.
+        std::vector<ScannedImage> items;
+        for (const std::string& path : openedPaths) {
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec)) items.push_back({path, fs::path(path).filename().string(), 0});
+        }
+        const size_t opened = items.size();
         auto found = scanImages(folder);
         bool fromSamples = false;
         std::string error;
-        std::vector<ScannedImage> items;
         if (!found) {
             error = found.error().message;
-        } else if (found.value().empty()) {
-            auto s = scanImages(samples);
-            if (s) items = std::move(s.value());
-            fromSamples = !items.empty();
         } else {
-            items = std::move(found.value());
+            std::vector<ScannedImage> listed = std::move(found.value());
+            if (listed.empty()) {
+                if (auto s = scanImages(samples)) listed = std::move(s.value());
+                fromSamples = !listed.empty();
+            }
+            for (ScannedImage& image : listed) {
+                auto same = [&](const ScannedImage& o) { return o.path == image.path; };
+                if (std::none_of(items.begin(), items.begin() + ptrdiff_t(opened), same)) items.push_back(std::move(image));
+            }
         }
-        queue.post([this, scan, items = std::move(items), fromSamples, error]() mutable {
+        queue.post([this, scan, items = std::move(items), opened, fromSamples, error]() mutable {
             if (!scan->live()) return;
-            if (!error.empty()) {
+            // Photos opened from outside are still there to pick when the folder cannot be read.
+            if (!error.empty() && opened == 0) {
                 device::PickResult r;
                 r.kind = device::PickResult::Kind::Error;
                 r.error = codecs::oneLine(error);
                 finish(std::move(r));
                 return;
             }
-            onScanned(std::move(items), fromSamples);
+            onScanned(std::move(items), opened, fromSamples);
         });
     });
 }
 
-void Picker::onScanned(std::vector<ScannedImage> items, bool samples) {
+void Picker::onScanned(std::vector<ScannedImage> items, size_t opened, bool samples) {
     scanning_ = false;
     samples_ = samples;
     items_ = std::move(items);
+    openedShown_ = opened;
     if (samples_)
         showNote("No photos here yet: try one of these samples");
+    else if (items_.size() == openedShown_ && openedShown_ > 0)
+        note_->setVisible(false);
     else if (items_.empty())
         showNote("No photos here yet");
     else
@@ -227,6 +242,19 @@ void Picker::layoutCells() {
         c.thumb->setName("thumbnail");
         c.thumb->setPosition(2, 2);
         c.thumb->setVisible(false);
+        if (i < openedShown_) {
+            // Over the thumbnail: a label in the accent colour at the cell's foot.
+            auto mark = std::make_unique<Node>();
+            mark->setName("opened");
+            mark->setMouseChildren(false);
+            mark->setPosition(8, kCell - 44);
+            ShapeStyle pill;
+            pill.fill = 0xffff6b57;
+            pill.radius = 18;
+            mark->addChild(rect(kCell - 16, 36, pill));
+            mark->add(text("Just opened", kCell - 16, 30, 20, true, 0xffffffff, TextAlign::Center, "label"))->setPosition(0, 4);
+            c.openedMark = cell->addChild(std::move(mark));
+        }
         c.node = grid_->addChild(std::move(cell));
         cellConnections_.push_back(c.node->on(EventType::Tap, [this, i](Event& e) {
             if (dragging_ || i >= items_.size()) return;
@@ -383,6 +411,19 @@ void Picker::pickPath(const std::string& path) {
     finish(std::move(r));
 }
 
+void Picker::addOpened(const std::string& path) {
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    const std::string p = ec ? path : full.lexically_normal().string();
+    auto& opened = config_.opened;
+    opened.erase(std::remove(opened.begin(), opened.end(), p), opened.end());
+    opened.insert(opened.begin(), p);
+}
+
+bool Picker::justOpened(size_t i) const {
+    return i < openedShown_ && i < cells_.size() && cells_[i].openedMark && cells_[i].openedMark->visible();
+}
+
 void Picker::cancel() {
     if (!open_) return;
     device::PickResult r;
@@ -405,6 +446,7 @@ void Picker::close() {
     scan_.reset();
     clearCells();
     items_.clear();
+    openedShown_ = 0;
     root_->setVisible(false);
     state_.reset();
     done_ = nullptr;

@@ -28,6 +28,7 @@ public:
         std::filesystem::path folder;   // the gallery
         std::filesystem::path samples;  // shown when the gallery has no images
         std::string assetDir;
+        std::vector<std::string> opened{};  // photos the app was started with, listed first
     };
     static constexpr int kColumns = 3;
     static constexpr double kTopBar = 112, kMargin = 24, kGap = 12;
@@ -56,6 +57,11 @@ public:
     }
     // Picks a file that was dropped on the window.
     void pickPath(const std::string& path);
+    // A photo handed to the app from outside (dropped on it): from the next opening on it is
+    // listed first, newest first, marked as just opened (a photo named twice is listed once).
+    void addOpened(const std::string& path);
+    // Whether item i is one of those, shown with its mark.
+    bool justOpened(size_t i) const;
     // Scrolls the grid by `dy` units (the mouse wheel), within its bounds.
     void scrollBy(double dy);
     // Per frame: momentum of a flick.
@@ -88,12 +94,13 @@ private:
         Node* node = nullptr;
         BitmapNode* thumb = nullptr;
         Node* placeholder = nullptr;
+        Node* openedMark = nullptr;
         enum class Thumb { None, Requested, Ready, Failed } state = Thumb::None;
         RequestStatePtr request;
     };
     void build();
     void finish(device::PickResult result);
-    void onScanned(std::vector<ScannedImage> items, bool samples);
+    void onScanned(std::vector<ScannedImage> items, size_t opened, bool samples);
     void layoutCells();
     void clearCells();
     void showNote(std::string text);
@@ -119,6 +126,7 @@ private:
     std::function<void(const device::PickResult&)> done_;
     RequestStatePtr scan_;
     std::vector<ScannedImage> items_;
+    size_t openedShown_ = 0;  // the first items that are just-opened photos
     std::vector<Cell> cells_;
     ArtPtr placeholderArt_;
     ThumbnailCache thumbnails_;

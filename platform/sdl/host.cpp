@@ -6,9 +6,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
+#include "engine/renderer/vector_raster.h"
+#include "platform/desktop/art_loader.h"
+#include "platform/desktop/links.h"
 #include "platform/sdl/keys.h"
 
 namespace tinta::sdl {
@@ -19,7 +24,7 @@ constexpr uint32_t kLetterbox = 0xff000000;
 constexpr uint32_t kStageBackground = 0xff141417;
 
 desktop::Picker::Config pickerConfig(const Host::Options& o) {
-    return {o.galleryFolder, std::filesystem::path(o.assetDir) / "samples", o.assetDir};
+    return {o.galleryFolder, std::filesystem::path(o.assetDir) / "samples", o.assetDir, o.openedPhotos};
 }
 }  // namespace
 
@@ -39,6 +44,11 @@ Result<std::unique_ptr<Host>> Host::create(Options options) {
 }
 
 Result<bool> Host::openWindow() {
+    // The window's class is the app id, as the desktop entry's name and StartupWMClass are, so
+    // that launchers and docks match the window to its entry (WM_CLASS on X11, the app id on
+    // Wayland). A class the user set stands.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
@@ -52,21 +62,50 @@ Result<bool> Host::openWindow() {
         });
     }
 
-    // 540 x 960, or less on a display that has not the room.
-    int w = 540, h = 960;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h - 40 < h) {
-        h = std::max(320, usable.h - 40);
-        w = h * 9 / 16;
-    }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // On X11 a window is sized in the display's own pixels, so a dense display gets a window
+    // scaled by its density; Wayland and the others scale windows themselves.
+    double scale = 1;
+    float dpi = 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string_view(driver) == "x11" && SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) == 0)
+        scale = displayScaleForDpi(dpi);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+    const WindowSize size = initialWindowSize(scale, usable.w, usable.h);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Error{std::string("Cannot open the window: ") + SDL_GetError()};
+    setWindowIcon();
     SDL_SetWindowMinimumSize(window_, 180, 320);
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdlRenderer_) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
     return true;
+}
+
+void Host::setWindowIcon() {
+    // The app's icon drawing, at a size window managers keep as it is; without it the window
+    // simply has the system's default icon.
+    constexpr int kIconPixels = 128;
+    ArtPtr art = desktop::loadDeviceArt(options_.assetDir, "art/icons/" + options_.appId + ".svg");
+    if (!art || art->width() <= 0 || art->height() <= 0) return;
+    auto icon = rasteriseArt(*art, kIconPixels / art->width(), kIconPixels / art->height(), kIconPixels, kIconPixels);
+    if (!icon) return;
+    // Window icons are straight colour; the drawing comes premultiplied.
+    for (int y = 0; y < icon->height(); ++y) {
+        uint32_t* row = icon->row(y);
+        for (int x = 0; x < icon->width(); ++x) {
+            const uint32_t p = row[x], a = p >> 24;
+            if (a == 0 || a == 255) continue;
+            auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            row[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->data(), icon->width(), icon->height(), 32,
+                                                              icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 Host::~Host() {
@@ -83,9 +122,9 @@ double Host::nowMs() const {
 }
 
 void Host::openLink(const std::string& url) {
-    // SDL runs xdg-open in the background and cannot tell whether it worked; the app reads no
-    // result anyway.
-    SDL_OpenURL(url.c_str());
+    // SDL starts xdg-open with the link as its one argument (no shell) in the background and
+    // cannot tell whether it worked; the app reads no result anyway.
+    SDL_OpenURL(desktop::linkForDesktop(url, desktop::schemeHasHandler).c_str());
 }
 
 void Host::exit(int code) {
@@ -97,6 +136,15 @@ void Host::setStageAlign(device::StageAlign align) {
     if (align_ == align) return;
     align_ = align;
     dirty_ = true;
+}
+
+Point Host::dropPoint() const {
+    // A drop names no place; the pointer is where it was let go. Mid-drag the window may not
+    // have heard of the pointer, so ask the display.
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    return pointToStage(gx - wx, gy - wy);
 }
 
 Point Host::pointToStage(double windowX, double windowY) const {
@@ -168,8 +216,9 @@ void Host::handle(const SDL_Event& e) {
             break;
         case SDL_DROPFILE:
             if (e.drop.file) {
-                router_.fileDropped(e.drop.file);
+                const std::string path = e.drop.file;
                 SDL_free(e.drop.file);
+                if (!router_.fileDropped(path)) device_->folderGallery().dropped(path, dropPoint());
             }
             break;
         default: break;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/pixel_buffer.h"
 #include "engine/renderer/damage.h"
@@ -33,7 +34,9 @@ public:
         std::string assetDir;
         std::filesystem::path galleryFolder;
         std::string title = "Tinta";
+        std::string appId = TINTA_APP_ID;  // the window's class, and the name of its icon
         std::string advertLink;  // opened by the house adverts' "Get Pro" buttons
+        std::vector<std::string> openedPhotos{};  // named when the app started: the picker lists them first
     };
     static Result<std::unique_ptr<Host>> create(Options options);
     ~Host() override;
@@ -68,10 +71,12 @@ public:
 private:
     explicit Host(Options options);
     Result<bool> openWindow();
+    void setWindowIcon();
     void handle(const SDL_Event& e);
     void route();
     void draw();
     Point pointToStage(double windowX, double windowY) const;
+    Point dropPoint() const;
     double nowMs() const;
 
     Options options_;

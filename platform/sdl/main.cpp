@@ -29,8 +29,9 @@ bool holdsAssets(const fs::path& dir) {
 
 // Where the assets may be, in order: $TINTA_ASSETS (a developer's override); the data folder
 // of the prefix the executable is installed in (bin/../share/tinta, whatever the prefix); the
-// source tree's assets when the executable is the one in the build tree it was made in; an
-// assets/ folder beside the executable.
+// source tree's assets when the executable sits at the top of a build tree (beside its
+// CMakeCache.txt), reached by their path relative to that tree, so that no folder of the
+// machine it was built on is written into the executable; an assets/ folder beside it.
 std::vector<fs::path> assetCandidates() {
     std::vector<fs::path> out;
     if (const char* env = std::getenv("TINTA_ASSETS"); env && *env) {
@@ -41,8 +42,9 @@ std::vector<fs::path> assetCandidates() {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     const fs::path exeDir = ec ? fs::path() : exe.parent_path();
     if (!exeDir.empty()) out.push_back((exeDir / TINTA_ASSETS_FROM_BINDIR).lexically_normal());
-#if defined(TINTA_BUILD_DIR) && defined(TINTA_SOURCE_ASSET_DIR)
-    if (!exeDir.empty() && fs::equivalent(exeDir, TINTA_BUILD_DIR, ec)) out.emplace_back(TINTA_SOURCE_ASSET_DIR);
+#ifdef TINTA_SOURCE_ASSETS_FROM_BUILD_DIR
+    if (!exeDir.empty() && fs::is_regular_file(exeDir / "CMakeCache.txt", ec))
+        out.push_back((exeDir / TINTA_SOURCE_ASSETS_FROM_BUILD_DIR).lexically_normal());
 #endif
     if (!exeDir.empty()) out.push_back(exeDir / "assets");
     return out;
@@ -58,9 +60,12 @@ std::string findAssets(std::string& looked) {
 
 void printUsage(std::FILE* out) {
     std::fprintf(out,
-                 "Usage: tinta [--help | --version | --self-test]\n"
+                 "Usage: tinta [--self-test] [FILE...]\n"
+                 "       tinta --help | --version\n"
                  "Photo effects: pick a photo from the gallery, change it on one of six screens and save\n"
-                 "the result back to the gallery as a new image.\n"
+                 "the result back to the gallery as a new image. The photos named as FILE, and those\n"
+                 "dropped on the window, come first in the gallery's picker, marked as just opened; one\n"
+                 "dropped on a screen with a search button loads there.\n"
                  "\n"
                  "Options:\n"
                  "  -h, --help       show this help and exit\n"
@@ -85,10 +90,20 @@ void printUsage(std::FILE* out) {
 
 enum class Mode { Run, Help, Version, SelfTest, Error };
 
-Mode parse(int argc, char** argv, std::string& bad) {
+// The options, and the photos named after them (after "--", anything is a photo).
+Mode parse(int argc, char** argv, std::string& bad, std::vector<std::string>& photos) {
     Mode mode = Mode::Run;
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (!optionsEnd && a == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (optionsEnd || !a.starts_with('-') || a == "-") {
+            photos.emplace_back(a);
+            continue;
+        }
         Mode m = a == "-h" || a == "--help"      ? Mode::Help
                  : a == "-V" || a == "--version" ? Mode::Version
                  : a == "--self-test"            ? Mode::SelfTest
@@ -99,14 +114,34 @@ Mode parse(int argc, char** argv, std::string& bad) {
         }
         mode = m;
     }
+    if ((mode == Mode::Help || mode == Mode::Version) && !photos.empty()) {
+        bad = photos.front();
+        return Mode::Error;
+    }
     return mode;
+}
+
+// The named photos as absolute paths; one that is not a readable file is said and left out.
+std::vector<std::string> openedPhotos(const std::vector<std::string>& named) {
+    std::vector<std::string> out;
+    for (const std::string& name : named) {
+        std::error_code ec;
+        const fs::path full = fs::absolute(name, ec).lexically_normal();
+        if (ec || !fs::is_regular_file(full, ec) || ::access(full.c_str(), R_OK) != 0) {
+            std::fprintf(stderr, "tinta: cannot open %s: not a readable file\n", name.c_str());
+            continue;
+        }
+        out.push_back(full.string());
+    }
+    return out;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string bad;
-    const Mode mode = parse(argc, argv, bad);
+    std::vector<std::string> named;
+    const Mode mode = parse(argc, argv, bad, named);
     switch (mode) {
         case Mode::Help: printUsage(stdout); return 0;
         case Mode::Version: std::printf("tinta %s\n", TINTA_VERSION); return 0;
@@ -127,6 +162,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.galleryFolder = tinta::desktop::galleryFolderFromEnvironment();
+    options.openedPhotos = openedPhotos(named);
     options.advertLink = tinta::app::AppRoot::upgradeLink();
     auto host = tinta::sdl::Host::create(options);
     if (!host) {

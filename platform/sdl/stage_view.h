@@ -31,4 +31,32 @@ struct StageView {
     Point toPixels(Point stage) const { return {stage.x * scale + offsetX, stage.y * scale + offsetY}; }
 };
 
+// The window's first size in the display's pixels: a 540 x 960 portrait at the display's
+// scale (2 on a display of twice the usual density), made smaller, at 9:16, when the usable
+// part of the display is not that high (a margin of 40 scaled pixels is left for the window's
+// frame), never below 180 x 320.
+struct WindowSize {
+    int width = 0, height = 0;
+};
+inline WindowSize initialWindowSize(double displayScale, int usableW, int usableH) {
+    const double scale = std::clamp(displayScale, 1.0, 4.0);
+    WindowSize size{int(std::lround(540 * scale)), int(std::lround(960 * scale))};
+    const int room = usableH - int(std::lround(40 * scale));
+    if (usableH > 0 && room < size.height) {
+        size.height = std::max(320, room);
+        size.width = size.height * 9 / 16;
+    }
+    if (usableW > 0 && usableW < size.width) {
+        size.width = std::max(180, usableW);
+        size.height = std::max(320, size.width * 16 / 9);
+    }
+    return size;
+}
+// The scale a display's density asks for, from its horizontal dots per inch (96 is 1): in
+// quarter steps, as desktops offer it.
+inline double displayScaleForDpi(double dpi) {
+    if (!(dpi > 0)) return 1;
+    return std::clamp(std::round(dpi / 96 * 4) / 4, 1.0, 4.0);
+}
+
 }  // namespace tinta::sdl

@@ -75,6 +75,15 @@ public:
     // Called by the harness at each tick: answers the open picker if an answer is queued.
     void answerPicker();
 
+    void onDrop(std::function<void(const device::DroppedPhoto&)> handler) override { onDrop_ = std::move(handler); }
+    // A file dropped on the app at a stage point, as the desktop hands it over; false when
+    // nobody listens.
+    bool drop(const std::string& path, Point at) {
+        if (!onDrop_) return false;
+        onDrop_({{path, path.substr(path.find_last_of('/') + 1)}, at});
+        return true;
+    }
+
 private:
     struct OpenPick {
         std::shared_ptr<bool> live;
@@ -86,6 +95,7 @@ private:
     std::vector<PixelBufferPtr> saved_;
     std::vector<std::optional<device::PhotoInfo>> savedSources_;
     int picksOpened_ = 0, adds_ = 0;
+    std::function<void(const device::DroppedPhoto&)> onDrop_;
 };
 
 // Decodes with the real codecs (metadata included); the result arrives at the next tick.

@@ -133,6 +133,28 @@ TEST_F(CollageTest, EveryLayoutStateHoldsItsRunOfSlots) {
 // ---------------------------------------------------------------------------------------------
 // The slot
 
+// A photo dropped on the board fills the slot under the pointer and no other; on the templates
+// strip, where no slot is shown, it fills nothing.
+TEST_F(CollageTest, ADroppedPhotoFillsTheSlotUnderThePointer) {
+    ASSERT_TRUE(h.gallery().drop(fixture(kSmall), {360, 640}));
+    h.tick(2);
+    EXPECT_EQ(h.device().fakeDecoder().loads(), 0);
+
+    openTemplate(1);
+    const app::LayoutRun run = framesPrincipal::layouts()[0];
+    ASSERT_GE(run.count, 2);
+    const int slots[] = {run.first, run.first + 1};
+    ASSERT_TRUE(h.gallery().drop(fixture(kSmall), cellCentre(slots[1])));
+    h.tick(2);
+    EXPECT_FALSE(slot(slots[0]).filled());
+    EXPECT_TRUE(slot(slots[1]).filled());
+    ASSERT_TRUE(h.gallery().drop(fixture(kSquare), cellCentre(slots[0])));
+    h.tick(2);
+    EXPECT_TRUE(slot(slots[0]).filled());
+    ASSERT_NE(photo(slots[1]), nullptr);
+    EXPECT_EQ(photo(slots[1])->pixels()->width(), 451);  // the other slot kept its photo
+}
+
 TEST_F(CollageTest, FitEnlargesSmallPhotosIntoEachClassBox) {
     struct Case {
         int layout, slot;

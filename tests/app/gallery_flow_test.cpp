@@ -88,6 +88,54 @@ TEST_F(GalleryFlowTexts, SupportCheckShowsItsMessageWhenPickingOrAddingIsMissing
     }
 }
 
+// A bitmap node of the stage that shows a photo of this size.
+bool showsPhotoOfSize(const Node& n, int w, int h) {
+    if (auto* b = dynamic_cast<const BitmapNode*>(&n); b && b->pixels() && b->pixels()->width() == w &&
+                                                       b->pixels()->height() == h)
+        return true;
+    for (const auto& c : n.children())
+        if (showsPhotoOfSize(*c, w, h)) return true;
+    return false;
+}
+
+// A photo dropped on the app (from outside it) loads on every screen that has a search button
+// as a pick of it would, and does nothing on the main menu.
+TEST(DroppedPhoto, LoadsOnEveryScreenWithASearchButton) {
+    Harness h;
+    ASSERT_TRUE(h.ok()) << h.error();
+    const std::string photo = fixture(kSmall);  // 451 x 300
+    const Point middle{360, 560};
+    ASSERT_TRUE(h.gallery().drop(photo, middle));
+    h.tick(2);
+    EXPECT_EQ(h.device().fakeDecoder().loads(), 0) << "the main menu takes no photo";
+    EXPECT_FALSE(showsPhotoOfSize(h.stage().root(), 451, 300));
+
+    for (const char* button : {"b_adjust", "b_color", "b_special", "b_magazine", "b_artistic"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(h.tap(button)) << h.error();
+        const int before = h.device().fakeDecoder().loads();
+        ASSERT_TRUE(h.gallery().drop(photo, middle));
+        h.tick(2);
+        EXPECT_EQ(h.device().fakeDecoder().loads(), before + 1);
+        EXPECT_FALSE(h.gallery().pickerOpen());
+        EXPECT_TRUE(showsPhotoOfSize(h.stage().root(), 451, 300));
+        h.key(Key::Back);
+    }
+}
+
+TEST_F(GalleryFlowTexts, ADropReplacesThePhotoAndClearsTheStatusAsAPickDoes) {
+    load(kSquare);
+    h.gallery().queueCancel();
+    ASSERT_TRUE(h.tap("btnSearch")) << h.error();
+    h.tick();
+    ASSERT_EQ(status(), "Search canceled");
+    ASSERT_TRUE(h.gallery().drop(fixture(kSmall), h.centreOf(*h.find("btnSearch"))));
+    h.tick(2);
+    ASSERT_NE(flow().photoBitmap(), nullptr);
+    EXPECT_EQ(flow().photoBitmap()->pixels()->width(), 451);
+    EXPECT_EQ(status(), "");
+}
+
 TEST_F(GalleryFlowTexts, SearchCancelAndErrors) {
     ASSERT_TRUE(h.tap("btnSearch")) << h.error();
     EXPECT_EQ(status(), "Manual Adjust");

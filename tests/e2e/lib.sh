@@ -4,7 +4,7 @@ set -euo pipefail
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ASSETS=${TINTA_ASSETS:-$E2E_DIR/../../assets}
-FIXTURES=${TINTA_FIXTURES:-$E2E_DIR/../../../shared/fixtures}
+FIXTURES=${TINTA_FIXTURES:-$E2E_DIR/../fixtures}
 WORK=$(mktemp -d /tmp/tinta-e2e-XXXXXX)
 APP_PID=""
 trap 'cleanup' EXIT
@@ -20,9 +20,9 @@ fail() {
     exit 1
 }
 
-# start_app TINTA GALLERY: starts the app on that gallery folder and waits for its window.
+# start_app TINTA GALLERY [ARG...]: starts the app on that gallery folder and waits for its window.
 start_app() {
-    TINTA_GALLERY="$2" TINTA_ASSETS="$ASSETS" "$1" >"$WORK/app.log" 2>&1 &
+    TINTA_GALLERY="$2" TINTA_ASSETS="$ASSETS" "$1" "${@:3}" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     WID=""
     for _ in $(seq 1 100); do

@@ -30,8 +30,9 @@ for prefix in /usr /opt/tinta; do
   # The PNG's header says 256 by 256 (IHDR's width and height, big-endian, from byte 16).
   size=$(od -An -tu1 -j16 -N8 "$p/share/icons/hicolor/256x256/apps/$id.png" | tr -s ' ')
   [ "$size" = " 0 0 1 0 0 0 1 0" ] || fail "$prefix: the PNG icon is not 256 x 256 ($size)"
-  # The desktop entry starts the installed command by name and shows the installed icon.
-  grep -qx 'Exec=tinta' "$p/share/applications/$id.desktop" || fail "$prefix: Exec is not the tinta command"
+  # The desktop entry starts the installed command by name, with the files it is given, and
+  # shows the installed icon.
+  grep -qx 'Exec=tinta %F' "$p/share/applications/$id.desktop" || fail "$prefix: Exec is not the tinta command"
   grep -qx "Icon=$id" "$p/share/applications/$id.desktop" || fail "$prefix: Icon is not $id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$p/share/metainfo/$id.metainfo.xml" ||
     fail "$prefix: the metainfo does not name the desktop entry"
@@ -62,7 +63,7 @@ for word in Usage: --version TINTA_GALLERY /srv/photos/of-us Escape Ctrl+wheel; 
 done
 [ "$("$bin" --version)" = "tinta $version" ] || fail "--version: $("$bin" --version)"
 [ "$("$bin" -V)" = "tinta $version" ] || fail "-V"
-for bad in --bogus photo.jpg "--help --version" -x; do
+for bad in --bogus "--version photo.jpg" "--help --version" -x; do
   set +e
   # shellcheck disable=SC2086 # two options in one case on purpose
   err=$("$bin" $bad 2>&1 >/dev/null)
@@ -71,4 +72,7 @@ for bad in --bogus photo.jpg "--help --version" -x; do
   [ "$status" = 2 ] || fail "'$bad' exits with $status, not 2"
   grep -q '^Usage: tinta' <<<"$err" || fail "'$bad' does not print the usage on standard error"
 done
+# Photos named on the command line: those that are not there are said, and the app starts.
+err=$("$bin" --self-test "$work/no-such-photo.jpg" 2>&1 >/dev/null) || fail "a missing photo stopped the app: $err"
+grep -qF "cannot open $work/no-such-photo.jpg" <<<"$err" || fail "a missing photo is not said: $err"
 echo "installed under /usr and /opt/tinta; both started with their own files"

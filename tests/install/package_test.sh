@@ -2,9 +2,12 @@
 # Makes the Debian package and checks it against the executable and the install: every library
 # the executable links is provided by a package it depends on (so the dependencies come from
 # the libraries, by dpkg-shlibdeps), and its files are exactly the installed files.
-# Usage: package_test.sh CMAKE CPACK BUILD_DIR
+# With lintian, the package also passes it: no error or warning (tags only a real maintainer
+# can clear are overridden in the package, each with its reason), Debian's hardening flags in
+# the executable, and no folder of the machine it was built on inside it.
+# Usage: package_test.sh CMAKE CPACK BUILD_DIR [LINTIAN SOURCE_DIR]
 set -euo pipefail
-cmake=$1 cpack=$2 build=$3
+cmake=$1 cpack=$2 build=$3 lintian=${4:-} source=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -41,3 +44,15 @@ DESTDIR=$work/root "$cmake" --install "$build" --prefix /usr >/dev/null
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | LC_ALL=C sort >"$work/packaged.txt"
 diff "$work/installed.txt" "$work/packaged.txt" >&2 || fail "the package's files are not the installed files"
 echo "$(wc -l <"$work/packaged.txt") files, $(wc -w <<<"$needed") linked libraries covered"
+
+if [ -n "$lintian" ]; then
+  # lintian warns when run as root (as the test machines do); that line is not about the package.
+  "$lintian" --info --pedantic "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.txt" >&2 || true
+  if grep -E '^[EW]: |hardening-no-' "$work/lintian.txt" >&2; then fail "lintian finds fault with the package"; fi
+  dpkg-deb -x "$deb" "$work/unpacked"
+  for dir in "$build" "$source"; do
+    real=$(cd "$dir" && pwd -P)
+    if grep -aq -e "$real" -e "$dir" "$work/unpacked/usr/bin/tinta"; then fail "the executable holds the path $dir"; fi
+  done
+  echo "lintian: no error or warning"
+fi

@@ -114,7 +114,7 @@ inline const std::vector<std::string>& badPhotos() {
         "corrupt/empty.jpg", "corrupt/empty.png", "corrupt/text_renamed.jpg", "corrupt/sunset_trunc_soi_only.jpg",
         "corrupt/sunset_trunc_after_headers.jpg", "corrupt/chelsea_bad_signature.png", "corrupt/sunset_sof_width0.jpg",
         "corrupt/bomb_png_claims_100000x100000.png", "corrupt/bomb_jpeg_sof_65500x65500.jpg",
-        "corrupt/bomb_png_valid_1bit_20000x20000.png", "photos/not-there.jpg",
+        "corrupt/bomb_png_valid_1bit_20000x20000.png", "absent/not-there.jpg",
     };
     return p;
 }

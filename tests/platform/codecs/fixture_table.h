@@ -1,5 +1,5 @@
 #pragma once
-// What each file in the shared fixture folder decodes to: its upright size, or the error it
+// What each file in the fixture folder decodes to: its upright size, or the error it
 // must give (a phrase the message contains). Used by the decoder tests and by the check of
 // the decode_corpus tool.
 #include <ostream>
@@ -32,6 +32,13 @@ inline const std::vector<FixtureCase>& fixtureTable() {
         {"jpeg/snake-progressive.jpg", 600, 450, nullptr},
         {"jpeg/video-001.cmyk.jpeg", 150, 103, nullptr},
         {"jpeg/video-001.cmyk.png", 150, 103, nullptr},
+        // One small picture in each chroma layout (tests/fixtures/README.md).
+        {"jpeg/sampling_410.jpg", 61, 45, nullptr},
+        {"jpeg/sampling_410_progressive.jpg", 61, 45, nullptr},
+        {"jpeg/sampling_444.jpg", 61, 45, nullptr},
+        {"jpeg/sampling_luma_below_chroma.jpg", 61, 45, nullptr},
+        {"jpeg/sampling_per_component.jpg", 61, 45, nullptr},
+        {"jpeg/sampling_rgb_one_subsampled.jpg", 61, 45, nullptr},
         {"png/DJI-FC6310-16bit_709_v4_krita.png", 64, 64, nullptr},
         {"png/chelsea_adam7.png", 451, 300, nullptr},
         {"png/t0gho7_orlaustral_srgb8.png", 64, 64, nullptr},

@@ -1,4 +1,4 @@
-// Every file of the shared fixture folder: the size it decodes to, or the error it gives.
+// Every file of the fixture folder: the size it decodes to, or the error it gives.
 #include <libheif/heif.h>
 
 #include <cctype>

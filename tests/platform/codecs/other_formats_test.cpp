@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, Limits,
                                            LimitCase{"heic/sunset_q50.heic", 1024, 1024}));
 
 TEST(DecodeFile, MissingFileAndFolderAreErrorsNamingThem) {
-    auto missing = decodeImageFile(fixture("photos/no-such-photo.jpg"));
+    auto missing = decodeImageFile(fixture("absent/no-such-photo.jpg"));
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().message.starts_with("no-such-photo.jpg: cannot be opened")) << missing.error().message;
     auto folder = decodeImageFile(fixture("photos"));

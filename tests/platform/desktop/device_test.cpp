@@ -272,7 +272,7 @@ TEST_F(Gallery, ASaveBeyondTheFileSizeLimitIsAnErrorAndLeavesNothing) {
     std::set<std::string> left;
     for (auto& e : fs::directory_iterator(dir.path() / "Tinta")) left.insert(e.path().filename().string());
     EXPECT_TRUE(left.empty()) << *left.begin();
-    EXPECT_EQ(log, "Tinta: image not saved: " + r.error + "\n");
+    EXPECT_EQ(log, "tinta: image not saved: " + r.error + "\n");
 
     // And the next save, within the limit again, goes through.
     auto next = add(noisy);
@@ -302,7 +302,7 @@ TEST_F(Gallery, ARefusedSaveIsLoggedOnOneLineAndASuccessIsNot) {
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(got.error.find('\n'), std::string::npos) << got.error;
     EXPECT_NE(got.error.find("two; lines"), std::string::npos) << got.error;
-    EXPECT_EQ(log, "Tinta: image not saved: " + got.error + "\n");
+    EXPECT_EQ(log, "tinta: image not saved: " + got.error + "\n");
 }
 
 // A gallery that starts up clears what saves killed before their rename left behind.

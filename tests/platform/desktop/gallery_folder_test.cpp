@@ -269,16 +269,33 @@ TEST(ScanImages, AFolderThatIsNotThereIsAnErrorNamingIt) {
     EXPECT_TRUE(empty.value().empty());
 }
 
-TEST(PicturesFolder, ReadsTheUserDirsFile) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/ana/Bilder"},
+// The user's folders file as the desktop writes it, read through GLib: the pictures folder it
+// names, else ~/Pictures (also when it names the home folder itself, as an unset entry does).
+TEST(PicturesFolder, ComesFromTheUserDirsFile) {
+    TempDir dir;
+    const fs::path home = dir.path() / "ana";
+    fs::create_directories(home / ".config");
+    // GLib takes HOME and the config folder when it is first asked, so set both first.
+    struct Restore {
+        std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ~Restore() { ::setenv("HOME", home.c_str(), 1); ::unsetenv("XDG_CONFIG_HOME"); }
+    } restore;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    ::unsetenv("TINTA_GALLERY");
+    // Files without the entry come first: once read, GLib keeps a folder that a later file drops.
+    const std::pair<const char*, fs::path> cases[] = {
+        {"", home / "Pictures"},
+        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", home / "Pictures"},
+        {"#XDG_PICTURES_DIR=\"$HOME/Old\"\n", home / "Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", home / "Pictures"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home / "Bilder"},
         {"XDG_PICTURES_DIR=\"/data/photos\"\n", "/data/photos"},
-        {"  XDG_PICTURES_DIR=\"$HOME/Fotos\"", "/home/ana/Fotos"},
-        {"XDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
-        {"#XDG_PICTURES_DIR=\"$HOME/Old\"\n", ""},
-        {"XDG_PICTURES_DIR=\"relative\"\n", ""},
     };
-    for (auto [text, want] : cases) EXPECT_EQ(picturesDirFromUserDirs(text, "/home/ana"), want) << text;
+    for (const auto& [text, want] : cases) {
+        std::ofstream(home / ".config/user-dirs.dirs") << text;
+        EXPECT_EQ(galleryFolderFromEnvironment().lexically_normal(), want.lexically_normal()) << text;
+    }
 }
 
 TEST(PicturesFolder, TheEnvironmentNamesTheGallery) {

@@ -177,11 +177,16 @@ TEST_F(HostFixture, AtRestAnEventOrACompletionEndsTheWait) {
 
     ASSERT_TRUE(settle(*host));
     PixelBufferPtr image;
+    bool completed = false;
     auto request = host->device().decoder().load({testing::fixture("photos/chelsea.png"), "chelsea.png"},
-                                                 [&](const device::DecodeResult& r) { image = r.image; });
+                                                 [&](const device::DecodeResult& r) {
+                                                     completed = true;
+                                                     image = r.image;
+                                                     EXPECT_TRUE(r.ok()) << r.error;
+                                                 });
     // The worker's completion wakes the sleeping loop (a generous limit only guards the test).
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50 && !image; ++i) host->step(10000);
+    for (int i = 0; i < 50 && !completed; ++i) host->step(10000);
     ASSERT_TRUE(image);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     // The decoder's worker made the smaller sizes before handing the photo over.

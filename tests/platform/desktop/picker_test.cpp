@@ -281,16 +281,63 @@ TEST_F(PickerFixture, DroppingTheRequestClosesThePickerAndDeliversNothing) {
     EXPECT_TRUE(results.empty());
 }
 
-TEST_F(PickerFixture, AFileDroppedOnTheWindowIsPicked) {
-    fillGallery(dir.path(), {{"photos/sunset.jpg", "a.jpg"}});
-    fs::path outside = testing::fixtures() / "photos/chelsea.png";
-    router.fileDropped(outside.string());  // picker closed: ignored
+// A drop with the picker up picks the file; with it closed the drop is the app's, and from
+// then on the picker lists the file first, marked as just opened.
+TEST_F(PickerFixture, AFileDroppedOnTheWindowIsPickedOrGoesToTheApp) {
+    fillGallery(dir.path(), {{"photos/sunset.jpg", "a.jpg"}, {"photos/camera.png", "b.png"}});
+    const fs::path outside = testing::fixtures() / "photos/chelsea.png";
+    std::vector<device::DroppedPhoto> toApp;
+    device.gallery().onDrop([&](const device::DroppedPhoto& d) { toApp.push_back(d); });
+
+    EXPECT_FALSE(router.fileDropped(outside.string()));  // picker closed: not the overlay's
+    device.folderGallery().dropped(outside.string(), {300, 400});
+    ASSERT_EQ(toApp.size(), 1u);
+    EXPECT_EQ(toApp[0].item.path, outside.string());
+    EXPECT_EQ(toApp[0].item.name, "chelsea.png");
+    EXPECT_EQ(toApp[0].at.x, 300);
+    EXPECT_EQ(toApp[0].at.y, 400);
+
     open();
-    router.fileDropped(outside.string());
+    ASSERT_EQ(picker.itemCount(), 3u);
+    EXPECT_EQ(picker.item(0).path, outside.lexically_normal().string());
+    EXPECT_TRUE(picker.justOpened(0));
+    EXPECT_FALSE(picker.justOpened(1));
+    EXPECT_EQ(picker.item(1).path, (dir.path() / "a.jpg").string());
+
+    const fs::path second = testing::fixtures() / "photos/sunset.jpg";
+    EXPECT_TRUE(router.fileDropped(second.string()));
     ASSERT_TRUE(pumpUntil(queue, [&] { return !results.empty(); }));
     EXPECT_EQ(results[0].kind, Kind::Selected);
-    EXPECT_EQ(results[0].item.path, outside.string());
+    EXPECT_EQ(results[0].item.path, second.string());
     EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(toApp.size(), 1u);  // the picker had it, not the app
+    device.gallery().onDrop(nullptr);
+}
+
+// Photos named when the app starts come first, newest named first, each once, marked as just
+// opened; one that is also in the gallery is not listed twice, and one that is gone is left out.
+TEST(PickerOpened, PhotosTheAppWasStartedWithComeFirstMarked) {
+    TempDir dir;
+    AppQueue queue;
+    WorkerPool pool{2};
+    fillGallery(dir.path(), {{"photos/sunset.jpg", "a.jpg"}, {"photos/camera.png", "b.png"}});
+    const std::string outside = (testing::fixtures() / "photos/chelsea.png").lexically_normal().string();
+    const std::string inGallery = (dir.path() / "b.png").string();
+    Picker::Config config{dir.path(), dir.path() / "no-samples", testing::assets(),
+                          {outside, inGallery, (dir.path() / "gone.jpg").string()}};
+    DeviceOverlay overlay{testing::assets(), queue, pool, config};
+    Picker& picker = overlay.picker();
+    std::vector<device::PickResult> results;
+    picker.open(std::make_shared<RequestState>(), [&](const device::PickResult& r) { results.push_back(r); });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return !picker.scanning(); }));
+    ASSERT_EQ(picker.itemCount(), 3u);
+    const std::string want[] = {outside, inGallery, (dir.path() / "a.jpg").string()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(picker.item(i).path, want[i]) << i;
+        EXPECT_EQ(picker.justOpened(i), i < 2) << i;
+    }
+    EXPECT_EQ(picker.noteText(), "");
+    ASSERT_TRUE(pumpUntil(queue, [&] { return picker.thumbnailShown(0); }));
 }
 
 TEST(PickerErrors, AFolderThatCannotBeReadIsAnErrorNamingIt) {

@@ -49,6 +49,33 @@ TEST(StageView, ClicksInTheBarsLieOutsideTheStage) {
     EXPECT_GT(v.toStage({900, 480}).x, 720);
 }
 
+// The first window is the portrait at the display's scale, smaller at 9:16 where the display
+// has not the room.
+TEST(InitialWindow, FollowsTheDisplaysScaleWithinItsRoom) {
+    struct Case {
+        double scale;
+        int usableW, usableH;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1, 1920, 1040, 540, 960},
+        {2, 3840, 2120, 1080, 1920},   // twice the density: twice the pixels
+        {1.5, 2560, 1600, 810, 1440},
+        {2, 3840, 1400, 742, 1320},    // not the room for 1920: 1400 less the scaled margin
+        {1, 1366, 728, 387, 688},
+        {1, 0, 0, 540, 960},           // display not known
+        {0.5, 1920, 1040, 540, 960},   // never below the usual size
+        {1, 1024, 300, 180, 320},      // never below the smallest window
+    };
+    for (const Case& c : cases) {
+        WindowSize s = initialWindowSize(c.scale, c.usableW, c.usableH);
+        EXPECT_EQ(s.width, c.w) << c.scale << " " << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(s.height, c.h) << c.scale << " " << c.usableW << "x" << c.usableH;
+    }
+    const std::pair<double, double> dpis[] = {{96, 1}, {0, 1}, {144, 1.5}, {192, 2}, {110, 1.25}, {72, 1}, {1000, 4}};
+    for (auto [dpi, scale] : dpis) EXPECT_EQ(displayScaleForDpi(dpi), scale) << dpi;
+}
+
 TEST(Keys, MapsTheKeysTheAppKnows) {
     const std::pair<SDL_Keycode, Key> cases[] = {
         {SDLK_ESCAPE, Key::Back},      {SDLK_AC_BACK, Key::Back},  {SDLK_APPLICATION, Key::Menu},

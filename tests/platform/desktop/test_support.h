@@ -35,7 +35,7 @@ inline void settle(AppQueue& queue) {
 }
 
 inline fs::path fixtures() {
-    return fs::path(tinta::testing::fixturesDir());
+    return fs::path(tinta::testing::fixture(""));
 }
 
 inline std::string assets() {
