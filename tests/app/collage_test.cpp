@@ -141,7 +141,7 @@ TEST_F(CollageTest, ADroppedPhotoFillsTheSlotUnderThePointer) {
     EXPECT_EQ(h.device().fakeDecoder().loads(), 0);
 
     openTemplate(1);
-    const app::LayoutRun run = framesPrincipal::layouts()[0];
+    const app::LayoutRun run = board().layouts()[0];
     ASSERT_GE(run.count, 2);
     const int slots[] = {run.first, run.first + 1};
     ASSERT_TRUE(h.gallery().drop(fixture(kSmall), cellCentre(slots[1])));

@@ -53,7 +53,8 @@ TEST(DecodeCorpus, ReportsEveryFixtureAsExpected) {
     }
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fixture("")))
-        if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(entry.path().string());
+        if (entry.is_regular_file() && entry.path().extension() != ".md" && entry.path().extension() != ".icc")
+            files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     files.push_back(fixture("absent/not-there.jpg"));  // a file that cannot be read is handled too
     expected["not-there.jpg"] = "error";

@@ -47,6 +47,16 @@ inline const std::vector<FixtureCase>& fixtureTable() {
         {"webp/yellow_rose.lossy.webp", 400, 301, nullptr},
         {"heic/sunset_q50.heic", 1024, 1024, nullptr},
         {"heic/sunset_q50.avif", 1024, 1024, nullptr},
+        // Colour charts in other colour spaces, each converted to sRGB as it opens
+        // (colour/SOURCES.md); the .icc files beside them are their profiles, not photos.
+        {"colour/adobe_rgb.jpg", 96, 64, nullptr},
+        {"colour/display_p3.jpg", 96, 64, nullptr},
+        {"colour/display_p3.heic", 96, 64, nullptr},
+        {"colour/display_p3_nclx.heic", 96, 64, nullptr},
+        {"colour/display_p3_alpha.webp", 96, 64, nullptr},
+        {"colour/linear16.png", 96, 64, nullptr},
+        {"colour/rec2020_cicp.png", 96, 64, nullptr},
+        {"colour/rec2020_icc16.png", 96, 64, nullptr},
         {"corrupt/chelsea_png_named.jpg", 451, 300, nullptr},        // a PNG behind a .jpg name
         {"corrupt/sunset_exif_orientation_9.jpg", 1024, 1024, nullptr},  // undefined value: as stored
         {"corrupt/sunset_no_eoi.jpg", 1024, 1024, nullptr},           // only the end marker is missing

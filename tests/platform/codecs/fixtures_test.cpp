@@ -52,7 +52,7 @@ TEST(FixtureFolder, EveryImageFileHasAnExpectation) {
     std::filesystem::path root = fixture("");
     ASSERT_TRUE(std::filesystem::is_directory(root)) << root;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
+        if (!entry.is_regular_file() || entry.path().extension() == ".md" || entry.path().extension() == ".icc") continue;
         std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
         EXPECT_TRUE(listed.count(relative)) << relative << " has no expected outcome";
     }
