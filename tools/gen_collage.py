@@ -943,6 +943,11 @@ def frames_screen():
         col, row = (k - 1) % 3, (k - 1) // 3
         items.append({"name": name, "x": 4 + col * TEMPLATE_STEP_X, "y": 8 + row * TEMPLATE_STEP_Y,
                       "mouseChildren": False, "children": [pic("thumb", f"{ART}/templates/marco{k}.svg")]})
+    # The hit area: a press in the gaps between templates reaches the strip too, so a scroll
+    # may start anywhere on it; it spans exactly the templates' own extent.
+    rows = (72 + 2) // 3
+    items.insert(0, {"name": "zonaFaja2", "kind": "rect", "x": 4, "y": 8, "width": 2 * TEMPLATE_STEP_X + TEMPLATE,
+                     "height": (rows - 1) * TEMPLATE_STEP_Y + TEMPLATE, "fill": "#00000000"})
     c.append({"name": "templates", "x": STRIP_X, "y": STRIP_Y, "children": [
         {"name": "faja2", "children": items},
         {"name": "mascara", "kind": "rect", "width": 672, "height": STRIP_H, "fill": "#000000"},

@@ -365,6 +365,56 @@ TEST_F(CollageTest, ModesOnEntryAndAfterEachButton) {
     EXPECT_EQ(h.state(), 1);
 }
 
+// Browsing the templates never opens one: a flick that starts on a template scrolls the strip
+// and keeps the collage being filled; a press in a gap between templates scrolls it too; a tap
+// with a trembling finger still opens its template.
+TEST_F(CollageTest, AFlickOnTheTemplateStripOpensNothingAndKeepsTheCollage) {
+    openTemplate(3);
+    fill(8);
+    ASSERT_TRUE(h.tap("b_retorno4")) << h.error();
+    Node& strip = app::needIn(*h.find("frames"), "templates/faja2");
+    ASSERT_TRUE(h.drag("marco5", 0, -140)) << h.error();
+    EXPECT_FALSE(screen().editing());
+    EXPECT_LT(strip.y(), -100) << "the strip followed the finger";
+    EXPECT_EQ(board().currentLayout(), 3);
+    EXPECT_TRUE(slot(8).filled());
+
+    h.tick(600);
+    strip.setY(0);
+    const Node& first = app::needIn(strip, "marco1");
+    const Node& second = app::needIn(strip, "marco2");
+    Point gap = strip.localToGlobal({(first.x() + 208 + second.x()) / 2, first.y() + 100});
+    h.pressAt(gap);
+    h.moveTo({gap.x, gap.y - 60});
+    h.releaseAt({gap.x, gap.y - 60});
+    EXPECT_NEAR(strip.y(), -60, 1e-9);
+    EXPECT_FALSE(screen().editing());
+
+    h.tick(600);
+    strip.setY(0);
+    Point p = h.centreOf(second);
+    h.pressAt(p);
+    h.moveTo({p.x + 5, p.y - 7});
+    h.releaseAt({p.x + 5, p.y - 7});
+    EXPECT_TRUE(screen().editing());
+    EXPECT_EQ(board().currentLayout(), 2);
+}
+
+// The board is shown scaled down; its background chooser still moves with the finger one to
+// one on screen, and a drag across its swatches chooses none of them.
+TEST_F(CollageTest, TheBackgroundChooserFollowsTheFingerOnScreen) {
+    openTemplate(3);
+    Node& chooser = *h.find("frame1024/faja2");
+    const int before = board().framebackground().currentState();
+    Point p = h.centreOf(*h.find("fra2"));
+    const double x0 = chooser.localToGlobal({0, 0}).x;
+    h.pressAt(p);
+    for (int i = 1; i <= 25; ++i) h.moveTo({p.x - 4 * i, p.y});
+    EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -100, 1e-9);
+    h.releaseAt({p.x - 100, p.y});
+    EXPECT_EQ(board().framebackground().currentState(), before);
+}
+
 TEST_F(CollageTest, TemplateButtonsOpenTheirLayouts) {
     for (int n : {26, 72, 1, 25, 27}) {
         openTemplate(n);
