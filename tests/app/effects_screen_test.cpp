@@ -281,6 +281,40 @@ TEST_F(SpecialEffectsScreen, APhotoLandsCentredAndCoversTheImageInEveryUsualShap
     }
 }
 
+// A drag ends at its release wherever the finger is lifted; an effect tapped and a save that
+// follow leave the photo where the drag left it, in the image.
+TEST_F(SpecialEffectsScreen, ADragEndsAtEveryReleaseAndTheSaveHasThePhotoWhereItWasLeft) {
+    struct Case {
+        const char* where;
+        const char* node;  // lifted over this node's centre, or over the margin when null
+    };
+    screen->flow().onImageLoaded(gradientPhoto(1600, 1200));
+    for (Case c : {Case{"over a rotate button", "ROTARCW"}, Case{"over the strip", "miniWPA2"},
+                   Case{"over the margin", nullptr}}) {
+        SCOPED_TRACE(c.where);
+        screen->CENTRADO().setScale(3);  // the photo covers the image wherever the drag takes it here
+        screen->CENTRADO().setPosition(512, 384);
+        Point p = h.centreOf(screen->PRECONTENEDOR());
+        h.pressAt(p);
+        h.moveTo({p.x + 30, p.y + 20});
+        Point lift = c.node ? h.centreOf(*h.find(c.node)) : Point{6, p.y};
+        h.moveTo(lift);
+        h.releaseAt(lift);
+        EXPECT_EQ(h.stage().dragged(), nullptr);
+        const double x = screen->CENTRADO().x(), y = screen->CENTRADO().y();
+        tapEffect("A1");
+        save();
+        EXPECT_EQ(screen->CENTRADO().x(), x);
+        EXPECT_EQ(screen->CENTRADO().y(), y);
+        PixelBufferPtr img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        int photo = 0;
+        for (int yy = 0; yy < 768; yy += 8)
+            for (int xx = 0; xx < 1024; xx += 8) photo += (img->pixel(xx, yy) & 0xff) == 90;
+        EXPECT_GT(photo, 128 * 96 / 4) << "the photo is in the saved image";
+    }
+}
+
 TEST_F(SpecialEffectsScreen, APinchStopsAtFourAndAtOneHalf) {
     Node& centrado = screen->CENTRADO();
     // Aimed at the clip's own hit area, which no photo covers yet: gestures place the holder

@@ -395,6 +395,48 @@ TEST_P(LookScreens, TheEndOfATurnLeavesTheDragHookUntilTheNextRelease) {
     }
 }
 
+// A drag ends at its release wherever the finger is lifted: the look comes back, and a tap on
+// a thumbnail and a save that follow leave the photo where the drag left it, in the image.
+TEST_P(LookScreens, ADragEndsAtEveryReleaseAndTheSaveHasThePhotoWhereItWasLeft) {
+    struct Case {
+        const char* where;
+        const char* node;  // lifted over this node's centre, or over the margin when null
+    };
+    load(fixture("photos/sunset.jpg"));
+    for (Case c : {Case{"over a rotate button", "ROTARCW"}, Case{"over the strip", "miniWA3"},
+                   Case{"over the margin", nullptr}}) {
+        SCOPED_TRACE(c.where);
+        tapThumb(1);
+        Node& centrado = screen->gestures().holder();
+        centrado.setScale(3);  // the photo covers the square wherever the drag takes it here
+        centrado.setPosition(512, 512);
+        Point p = h.centreOf(node("PRECONTENEDOR"));
+        h.pressAt(p);
+        EXPECT_FALSE(screen->topLayer().visible());
+        h.moveTo({p.x + 30, p.y + 20});
+        Point lift = c.node ? h.centreOf(node(c.node)) : Point{6, p.y};
+        h.moveTo(lift);
+        h.releaseAt(lift);
+        EXPECT_FALSE(screen->gestures().dragging());
+        EXPECT_TRUE(screen->topLayer().visible());
+        if (GetParam().pencils) {
+            EXPECT_TRUE(shown("pencil2"));
+        }
+        const double x = centrado.x(), y = centrado.y();
+        tapThumb(2);
+        save();
+        EXPECT_EQ(centrado.x(), x);
+        EXPECT_EQ(centrado.y(), y);
+        EXPECT_TRUE(screen->topLayer().visible());
+        auto img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        int white = 0;
+        for (int yy = 0; yy < 1024; yy += 8)
+            for (int xx = 0; xx < 1024; xx += 8) white += (img->pixel(xx, yy) & 0xffffff) == 0xffffff;
+        EXPECT_LT(white, 16384 / 10) << "the photo is in the saved image";
+    }
+}
+
 // Saved pixels: inside a flat photo the blend of the look follows its formula; the overlays
 // and the pro button change the image exactly where they lie.
 TEST_P(LookScreens, SavedPixelsShowTheBlendTheOverlaysAndTheProButton) {
