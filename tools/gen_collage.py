@@ -41,8 +41,9 @@ M = 36       # outer margin
 GAP = 24     # between cells
 RAD = 22     # corner radius of rounded cells
 
-# The photo window of each slot class, in slot units: the photo holder's offset and the size
-# of the centred window that a usual photo covers.
+# The photo window of each slot class, in slot units: half its width and height about the
+# slot's centre, CENTRADO's origin (also the art's offset of the photo holder; a load centres
+# the photo on that origin and scales it up, where the fit falls short, to cover its cell).
 WINDOW = {"frames1": (512, 341), "frames1copy10": (512, 341), "frames1copy2": (384, 384)}
 FIT_BOX = {"frames1": (1024, 2000), "frames1copy10": (1024, 2000), "frames1copy2": (1024, 1024)}
 
