@@ -395,6 +395,32 @@ TEST_P(LookScreens, TheEndOfATurnLeavesTheDragHookUntilTheNextRelease) {
     }
 }
 
+// A flick that starts on a thumbnail scrolls the strip and chooses nothing, a press in the gap
+// between two thumbnails scrolls it too, and a tap with a trembling finger still chooses.
+TEST_P(LookScreens, AFlickOnTheStripChoosesNothingAndAJitteryTapChooses) {
+    Node& faja = node("faja2");
+    ASSERT_TRUE(h.drag("miniWA2", -200, 0)) << h.error();
+    EXPECT_LT(faja.x(), -150) << "the strip followed the finger";
+    EXPECT_EQ(screen->centrado().currentState(), 1) << "the flick ended over miniWA2, and is no tap";
+
+    h.tick(600);
+    faja.setX(0);
+    const Node& first = node("miniWA1");
+    Point gap = faja.localToGlobal({first.x() + 146, 60});
+    h.pressAt(gap);
+    h.moveTo({gap.x - 80, gap.y});
+    h.releaseAt({gap.x - 80, gap.y});
+    EXPECT_NEAR(faja.x(), -80, 1e-9);
+
+    h.tick(600);
+    faja.setX(0);
+    Point p = h.centreOf(node("miniWA3"));
+    h.pressAt(p);
+    h.moveTo({p.x - 7, p.y + 5});
+    h.releaseAt({p.x - 7, p.y + 5});
+    EXPECT_EQ(screen->centrado().currentState(), 4);
+}
+
 // A drag ends at its release wherever the finger is lifted: the look comes back, and a tap on
 // a thumbnail and a save that follow leave the photo where the drag left it, in the image.
 TEST_P(LookScreens, ADragEndsAtEveryReleaseAndTheSaveHasThePhotoWhereItWasLeft) {
