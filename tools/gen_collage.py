@@ -893,7 +893,10 @@ def board(layouts):
     # The background chooser: 37 round swatches in a horizontal strip under the square.
     swatches = [{"name": f"fra{i}", "x": 12 + (i - 1) * SWATCH_STEP, "y": 0, "mouseChildren": False,
                  "children": [pic("swatch", f"{ART}/swatches/fra{i}.svg")]} for i in range(1, len(BACKGROUNDS) + 1)]
-    pool["faja2"] = {"name": "faja2", "y": CHOOSER_Y, "children": swatches}
+    # A press between two swatches reaches the chooser too; the area spans just the swatches.
+    zone = {"name": "zonaFaja2", "kind": "rect", "x": 12, "y": 0, "width": (len(BACKGROUNDS) - 1) * SWATCH_STEP + SWATCH,
+            "height": SWATCH, "fill": "#00000000"}
+    pool["faja2"] = {"name": "faja2", "y": CHOOSER_Y, "children": [zone] + swatches}
     # The delete buttons' icon and label, one node over each layout's button face, kept while
     # the layouts change so its text is laid out once.
     pool["deleteLabel"] = {"name": "deleteLabel", "x": 312, "y": DELETE_Y, "mouseEnabled": False, "mouseChildren": False,

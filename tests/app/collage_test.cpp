@@ -413,6 +413,16 @@ TEST_F(CollageTest, TheBackgroundChooserFollowsTheFingerOnScreen) {
     EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -100, 1e-9);
     h.releaseAt({p.x - 100, p.y});
     EXPECT_EQ(board().framebackground().currentState(), before);
+
+    // A press between two swatches moves it too.
+    h.tick(600);
+    chooser.setX(0);
+    const Node& second = app::needIn(chooser, "fra2");
+    Point gap = chooser.localToGlobal({second.x() + 130, 60});
+    h.pressAt(gap);
+    h.moveTo({gap.x - 50, gap.y});
+    h.releaseAt({gap.x - 50, gap.y});
+    EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -50, 1e-9);
 }
 
 TEST_F(CollageTest, TemplateButtonsOpenTheirLayouts) {
