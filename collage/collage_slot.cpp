@@ -26,11 +26,12 @@ void CollageSlot::setup() {
     gestures.holder = centrado_;
     gestures.minScale = kMinScale;
     gestures.maxScale = kMaxScale;
-    gestures.rotateTurns = variant_.rotateTurns;
     gestures_ = std::make_unique<PhotoGestures>(ctx_.stage, std::move(gestures));
 
     GalleryFlowHooks hooks;
     hooks.decodeSize = [this]() -> std::optional<device::DecodeSize> { return decodeSize(); };
+    centradoAtSetup_ = centrado_->localTransform();
+    hooks.coverBox = [this] { return cellBox(); };
     flow_ = std::make_unique<GalleryFlow>(ctx_, node(), galleryFlowRow(variant_.flowRow), std::move(hooks));
     flow_->init();  // the check runs and, with no status text, shows nothing
 }
@@ -39,6 +40,18 @@ void CollageSlot::empty() {
     if (!filled()) return;
     holder_->removeChildAt(0);
     btnSearch3_->setVisible(true);
+}
+
+std::optional<Rect> CollageSlot::cellBox() const {
+    // The slot's mask is the cell's shape, a sibling of the slot in the layout; a shape's box
+    // is what a centred photo must reach to cover it, whatever the shape.
+    const Node* mask = node().mask();
+    if (!mask || !node().parent() || mask->parent() != node().parent()) return std::nullopt;
+    Affine maskToHolderParent = centradoAtSetup_.inverted() * pre_->localTransform().inverted() *
+                                node().localTransform().inverted() * mask->localTransform();
+    Rect box = maskToHolderParent.mapRect(mask->contentBounds());
+    if (box.empty()) return std::nullopt;
+    return box;
 }
 
 device::DecodeSize CollageSlot::decodeSize() const {

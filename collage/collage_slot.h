@@ -13,18 +13,18 @@
 namespace tinta::app {
 
 // What tells the three slot classes apart: the gallery-flow row with its fit box of
-// CONTENEDORL3, and what the two-finger turn turns.
+// CONTENEDORL3. A two-finger turn turns CENTRADO alone in every class, so the photo turns
+// once, about its centre; frames1copy10 is the class of the turned prints.
 struct SlotVariant {
     std::string_view symbol;  // "frames1", "frames1copy2", "frames1copy10"
     FlowRowId flowRow;
-    RotateTurns rotateTurns;
 };
 
 // The three classes, as data.
 inline constexpr SlotVariant kSlotVariants[] = {
-    {"frames1", FlowRowId::Slot, RotateTurns::Holder},
-    {"frames1copy2", FlowRowId::SlotSquare, RotateTurns::Holder},
-    {"frames1copy10", FlowRowId::Slot, RotateTurns::HolderAndTouched},
+    {"frames1", FlowRowId::Slot},
+    {"frames1copy2", FlowRowId::SlotSquare},
+    {"frames1copy10", FlowRowId::Slot},
 };
 
 // One photo cell of a collage layout: its own search button, its own gallery handle (cr3) and
@@ -50,6 +50,10 @@ public:
     void fl_ZoomHandler(Event& e) { gestures_->fl_ZoomHandler(e); }
     void fl_RotateHandler(Event& e) { gestures_->fl_RotateHandler(e); }
 
+    // The cell, in the units of CENTRADO as the art placed it: a photo landing in the slot
+    // is centred on CENTRADO's origin and covers this box. Null without a mask.
+    std::optional<Rect> cellBox() const;
+
     // The size that a decode for this slot needs: the photo fitted into the box at the save's
     // scale of the slot, times kSharpUpToZoom.
     device::DecodeSize decodeSize() const;
@@ -72,6 +76,7 @@ private:
     Node* pre_ = nullptr;
     Node* centrado_ = nullptr;
     Node* holder_ = nullptr;
+    Affine centradoAtSetup_;  // the art's placement of CENTRADO: the first placement's frame
     std::unique_ptr<PhotoGestures> gestures_;
     std::unique_ptr<GalleryFlow> flow_;
 };

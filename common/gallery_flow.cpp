@@ -1,5 +1,6 @@
 #include "common/gallery_flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -18,6 +19,22 @@ void resizeMe(Node& node, double boxWidth, double boxHeight, bool keepAspect) {
             sx = sy;
     }
     node.setScale(sx, sy);
+}
+
+void centreOnOrigin(Node& node, std::optional<Rect> cover) {
+    Rect content = node.contentBounds();
+    if (content.w <= 0 || content.h <= 0) return;
+    double sx = node.scaleX(), sy = node.scaleY();
+    if (cover) {
+        // The centred content reaches half its size either way from the origin.
+        double halfW = std::max(-cover->x, cover->x + cover->w);
+        double halfH = std::max(-cover->y, cover->y + cover->h);
+        double k = std::max({1.0, 2 * halfW / (content.w * sx), 2 * halfH / (content.h * sy)});
+        sx *= k;
+        sy *= k;
+        node.setScale(sx, sy);
+    }
+    node.setPosition(-(content.x + content.w / 2) * sx, -(content.y + content.h / 2) * sy);
 }
 
 GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, GalleryFlowHooks hooks)
@@ -168,6 +185,7 @@ void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
             if (filled.w > filled.h) std::tie(w, h) = *rule.wideBox;
         }
         resizeMe(holder, w, h);
+        if (rule.centred) centreOnOrigin(holder, hooks_.coverBox ? hooks_.coverBox() : std::nullopt);
     }
 
     if (hooks_.placeThumbnails) hooks_.placeThumbnails(photo_);

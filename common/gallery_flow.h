@@ -19,6 +19,12 @@ namespace tinta::app {
 // smaller of the two. A box height of 0 stands for the box width. The position is unchanged.
 void resizeMe(Node& node, double boxWidth, double boxHeight = 0, bool keepAspect = true);
 
+// Moves a fitted `node` so that the centre of its content lies on its parent's origin (the
+// pivot of a gesture holder), so that a photo lands centred and turns and zooms about its
+// middle. When `cover` (a box of the parent's units) is given and the fit leaves part of it
+// uncovered, the node is first scaled up, both axes alike, just enough to cover it.
+void centreOnOrigin(Node& node, std::optional<Rect> cover = std::nullopt);
+
 // One holder that a load fills. Paths are relative to the flow's view and are resolved at
 // every load, so holders inside clips that rebuild them are found afresh.
 struct HolderRule {
@@ -38,6 +44,8 @@ struct HolderRule {
     int emptyFirstChildren = 1;  // how many times the holder's first child is removed first
     Content content = Content::PhotoNode;
     When when = When::Always;
+    // The fitted photo's centre goes on the holder parent's origin (centreOnOrigin).
+    bool centred = false;
 };
 
 // One screen's values of the gallery flow: every screen's flow is the same sequence with its
@@ -94,6 +102,9 @@ struct GalleryFlowHooks {
     // The most of the photo the screen can show, asked for at each pick (a collage slot
     // shows a small part of a large photo); unset decodes at full size.
     std::function<std::optional<device::DecodeSize>()> decodeSize{};
+    // What a centred photo covers at its first placement, in the units of its holder's parent
+    // (a collage cell); unset covers nothing more than the fit gives.
+    std::function<std::optional<Rect>()> coverBox{};
 };
 
 // Pick, decode, place, fit, render and add to the gallery for one screen. Made at the

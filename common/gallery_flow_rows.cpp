@@ -60,7 +60,7 @@ GalleryFlowRow specialEffects() {
     r.errorText = kReadError;
     // By the filled holder's shape: wider than high 2000 by 1024, else 1024 by 2000.
     r.holders = {{.holder = "PRE/PRECONTENEDOR/CENTRADO/CONTENEDORL3", .boxWidth = 1024, .boxHeight = 2000,
-                  .wideBox = std::pair{2000.0, 1024.0}}};
+                  .wideBox = std::pair{2000.0, 1024.0}, .centred = true}};
     r.lastStep = Last::ClearStatus;
     r.photoNodeName = "container3";
     r.savingText = "Saving...", r.sourceNode = "PRE/PRECONTENEDOR", r.saveSize = std::pair{1024, 768};
@@ -78,9 +78,9 @@ GalleryFlowRow lookScreen(bool magazine) {
     r.errorText = kReadError;
     // Two bitmap nodes of the one photo; the photo node stays empty.
     r.holders = {{.holder = "PRE/PRECONTENEDOR/CENTRADO/CONTENEDORL3", .boxWidth = 1024, .boxHeight = boxHeight,
-                  .content = Content::BitmapNode},
+                  .content = Content::BitmapNode, .centred = true},
                  {.holder = "PRE/PRECONTENEDOR/CENTRADO/CONTENEDORL4", .boxWidth = 1024, .boxHeight = boxHeight,
-                  .content = Content::BitmapNode}};
+                  .content = Content::BitmapNode, .centred = true}};
     r.lastStep = Last::ClearStatus;
     r.photoNodeName = "container3";
     r.savingText = "Saving...", r.sourceNode = "PRE/PRECONTENEDOR", r.saveSize = std::pair{1024, 1024};
@@ -111,7 +111,7 @@ GalleryFlowRow slot(bool square) {
     r.cancelText = "";
     r.listenForErrors = false;
     r.holders = {{.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3", .boxWidth = 1024,
-                  .boxHeight = square ? 1024.0 : 2000.0, .content = Content::BitmapNode}};
+                  .boxHeight = square ? 1024.0 : 2000.0, .content = Content::BitmapNode, .centred = true}};
     r.lastStep = Last::HideSearchButton;
     r.photoNodeName = "container3";
     r.canSave = false;

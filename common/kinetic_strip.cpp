@@ -57,6 +57,11 @@ void KineticStrip::setPosition(double p) {
 
 double KineticStrip::length(const Node& n) const { return vertical() ? n.displayedHeight() : n.displayedWidth(); }
 
+double KineticStrip::alongInParent(Point stagePoint) const {
+    const Node* parent = _myScrollElement->parent();
+    return axisOf(parent ? parent->globalToLocal(stagePoint) : stagePoint);
+}
+
 void KineticStrip::on_enter_frame(Event&) {
     if (!alive_ || !_myCanvas) return;
     _velocity *= _mouseDown ? MOUSE_DOWN_DECAY : DECAY;
@@ -91,6 +96,7 @@ void KineticStrip::on_mouse_down(Event& e) {
     _mouseDownPoint = e.stagePoint;
     _lastMouseDownPoint = e.stagePoint;
     _mouseDown = true;
+    scrolling_ = false;
     if (vertical())
         _mouseDownY = _myScrollElement->y();
     else
@@ -104,9 +110,14 @@ void KineticStrip::on_mouse_down(Event& e) {
 void KineticStrip::on_mouse_move(Event& e) {
     if (!_mouseDown || !alive_) return;
     const Point q = e.stagePoint;
+    if (!scrolling_ && std::hypot(q.x - _mouseDownPoint.x, q.y - _mouseDownPoint.y) > kTouchSlop) {
+        scrolling_ = true;
+        if (Stage* stage = _myScrollElement->stage()) stage->cancelTap();
+    }
     const double anchor = vertical() ? _mouseDownY : _mouseDownX;
-    setPosition(anchor + axisOf(q) - axisOf(_mouseDownPoint));
-    _velocity += (axisOf(q) - axisOf(_lastMouseDownPoint)) * SPEED_SPRINGNESS;
+    const double at = alongInParent(q);
+    setPosition(anchor + at - alongInParent(_mouseDownPoint));
+    _velocity += (at - alongInParent(_lastMouseDownPoint)) * SPEED_SPRINGNESS;
     _lastMouseDownPoint = q;
 }
 

@@ -17,12 +17,19 @@ namespace tinta::app {
 // parent's coordinates, its length its displayed width (or height) there, and the viewport
 // length the mask's displayed width (or height). The rest position of the leading edge is 0,
 // so the mask's leading edge must lie at 0 in the strip parent's coordinates.
+//
+// The finger is measured in the strip parent's coordinates too, so a strip inside a scaled
+// parent stays under the finger and a flick glides as far as the finger threw it on screen.
+// A press that moves further than kTouchSlop stage units from where it began is a scroll:
+// its release taps nothing, so browsing the strip never chooses an item.
 class KineticStrip {
 public:
     static constexpr double kDecay = 0.93;
     static constexpr double kMouseDownDecay = 0.5;
     static constexpr double kSpeedSpringness = 0.4;
     static constexpr double kBouncingSpringness = 0.08;
+    // About 8 dp on a phone at the 720-unit-wide stage: jitter of a still finger stays below.
+    static constexpr double kTouchSlop = 16;
 
     // `verticalDir` is the direction value that makes this copy vertical; every other value
     // is horizontal.
@@ -62,9 +69,12 @@ private:
     void setPosition(double p);
     double length(const Node& n) const;
     double axisOf(Point p) const { return vertical() ? p.y : p.x; }
+    // A stage point along the strip's axis, in the units of the strip's parent.
+    double alongInParent(Point stagePoint) const;
 
     std::string verticalDir_;
     WeakNode alive_;  // the strip node, so a strip destroyed mid-drag is never touched
+    bool scrolling_ = false;  // this press has moved past the touch slop
     Connection pressConn_, tickConn_, moveConn_, upConn_;
 };
 

@@ -24,9 +24,12 @@ void PhotoGestures::fl_StartDrag(Event&) {
     if (config_.dragHook) config_.dragHook();
     // The stage keeps the offset between the finger and the holder's origin from this press.
     stage_.startDrag(config_.holder);
+    // A release over the listener reaches fl_StopDrag first, which drops this one.
+    releaseAnywhere_ = stage_.root().on(EventType::Release, [this](Event& e) { fl_StopDrag(e); });
 }
 
 void PhotoGestures::fl_StopDrag(Event&) {
+    releaseAnywhere_.disconnect();
     if (config_.dragUndo) config_.dragUndo();
     if (dragging()) stage_.stopDrag();
 }
@@ -44,8 +47,6 @@ void PhotoGestures::fl_ZoomHandler(Event& e) {
 
 void PhotoGestures::fl_RotateHandler(Event& e) {
     turnHolder(e.rotation);
-    if (config_.rotateTurns == RotateTurns::HolderAndTouched && e.target)
-        e.target->setRotation(e.target->rotation() + e.rotation);
     // The end of a turn stops the drag but leaves the hook's overlays as they are.
     if (e.phase == GesturePhase::End && dragging()) stage_.stopDrag();
 }

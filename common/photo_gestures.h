@@ -10,12 +10,6 @@
 
 namespace tinta::app {
 
-// What the two-finger turn turns besides the holder.
-enum class RotateTurns {
-    Holder,            // the holder only
-    HolderAndTouched,  // the holder and, by the same amount, the node the gesture landed on
-};
-
 // How one user of PhotoGestures differs from the others: one row of the users' table. The
 // listener and the holder are required; a screen without gestures has no PhotoGestures at all.
 struct PhotoGesturesConfig {
@@ -27,10 +21,9 @@ struct PhotoGesturesConfig {
     double minScale = 0.5;
     double maxScale = 5;
     // Runs on every press before the drag starts (hides overlays while the photo moves);
-    // its undo runs on a release over the listener. Either may be empty.
+    // its undo runs on the press's release, wherever it lands. Either may be empty.
     std::function<void()> dragHook{};
     std::function<void()> dragUndo{};
-    RotateTurns rotateTurns = RotateTurns::Holder;
     // Where ROTARCW, ROTARCCW, ROTARCW2 and ROTARCCW2 are found; null for a user without
     // rotate buttons. A missing button is an asset fault.
     const Node* rotateButtonsIn = nullptr;
@@ -40,8 +33,10 @@ struct PhotoGesturesConfig {
 // Constructing it attaches, in this order, fl_StartDrag (press), fl_StopDrag (release),
 // fl_ZoomHandler (pinch) and fl_RotateHandler (turn) to the listener, then the rotate
 // buttons' taps; the connections go with the object. Scale and rotation turn about the
-// holder's own origin. A drag ends only by a release over the listener or by the end of a
-// turn (which leaves the hook's overlays hidden until the next release over the listener).
+// holder's own origin. A drag ends at the press's release wherever the finger is lifted (over
+// a button, the strip or the margin as well as over the listener), so no later touch moves
+// the photo; the end of a turn ends it too, and leaves the hook's overlays hidden until that
+// release.
 class PhotoGestures {
 public:
     static constexpr double kButtonTurn = 45;
@@ -84,6 +79,7 @@ private:
     Stage& stage_;
     PhotoGesturesConfig config_;
     std::vector<Connection> connections_;
+    Connection releaseAnywhere_;  // from a press on the listener to its release
 };
 
 }  // namespace tinta::app

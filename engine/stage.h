@@ -29,6 +29,9 @@ public:
     void pointerUp(Point p);
     Point pointer() const { return pointer_; }
     bool pointerIsDown() const { return pointerDown_; }
+    // The press under way taps nothing at its release: a handler that has made the press a
+    // scroll says so. The release itself is still dispatched.
+    void cancelTap() { pressTarget_ = WeakNode(); }
     void zoomGesture(Point centre, double scaleX, double scaleY, GesturePhase phase);
     void rotateGesture(Point centre, double degrees, GesturePhase phase);
     // Returns true when a listener suppressed the key's default action.

@@ -73,8 +73,9 @@ void LookScreen::setup() {
     }
     if (values_.pencils)
         for (int n = 2; n <= 5; ++n) pencils_[size_t(n - 2)] = &needIn(*precontenedor_, handlerName("pencil", n));
-    // The clip's layers hang from its pivot by half the square, so that zoom and turns happen
-    // about the middle of the stage; until a photo arrives each shows the stage's placeholder.
+    // The clip's pivot is the middle of the stage, so that zoom and turns happen about it; until
+    // a photo arrives each layer shows the stage's placeholder over the square, and a photo
+    // arriving is centred on the pivot by the load.
     for (std::string_view layer : {kLayerBottom, kLayerTop}) {
         Node& holder = needIn(*centrado_, layer);
         holder.setPosition(-kSaveSize / 2.0, -kSaveSize / 2.0);

@@ -40,8 +40,9 @@ M = 36       # outer margin
 GAP = 24     # between cells
 RAD = 22     # corner radius of rounded cells
 
-# The photo window of each slot class, in slot units: the photo holder's offset and the size
-# of the centred window that a usual photo covers.
+# The photo window of each slot class, in slot units: half its width and height about the
+# slot's centre, CENTRADO's origin (also the art's offset of the photo holder; a load centres
+# the photo on that origin and scales it up, where the fit falls short, to cover its cell).
 WINDOW = {"frames1": (512, 341), "frames1copy10": (512, 341), "frames1copy2": (384, 384)}
 FIT_BOX = {"frames1": (1024, 2000), "frames1copy10": (1024, 2000), "frames1copy2": (1024, 1024)}
 
@@ -891,7 +892,10 @@ def board(layouts):
     # The background chooser: 37 round swatches in a horizontal strip under the square.
     swatches = [{"name": f"fra{i}", "x": 12 + (i - 1) * SWATCH_STEP, "y": 0, "mouseChildren": False,
                  "children": [pic("swatch", f"{ART}/swatches/fra{i}.svg")]} for i in range(1, len(BACKGROUNDS) + 1)]
-    pool["faja2"] = {"name": "faja2", "y": CHOOSER_Y, "children": swatches}
+    # A press between two swatches reaches the chooser too; the area spans just the swatches.
+    zone = {"name": "zonaFaja2", "kind": "rect", "x": 12, "y": 0, "width": (len(BACKGROUNDS) - 1) * SWATCH_STEP + SWATCH,
+            "height": SWATCH, "fill": "#00000000"}
+    pool["faja2"] = {"name": "faja2", "y": CHOOSER_Y, "children": [zone] + swatches}
     # The delete buttons' icon and label, one node over each layout's button face, kept while
     # the layouts change so its text is laid out once.
     pool["deleteLabel"] = {"name": "deleteLabel", "x": 312, "y": DELETE_Y, "mouseEnabled": False, "mouseChildren": False,
@@ -942,6 +946,11 @@ def frames_screen():
         col, row = (k - 1) % 3, (k - 1) // 3
         items.append({"name": name, "x": 4 + col * TEMPLATE_STEP_X, "y": 8 + row * TEMPLATE_STEP_Y,
                       "mouseChildren": False, "children": [pic("thumb", f"{ART}/templates/marco{k}.svg")]})
+    # The hit area: a press in the gaps between templates reaches the strip too, so a scroll
+    # may start anywhere on it; it spans exactly the templates' own extent.
+    rows = (72 + 2) // 3
+    items.insert(0, {"name": "zonaFaja2", "kind": "rect", "x": 4, "y": 8, "width": 2 * TEMPLATE_STEP_X + TEMPLATE,
+                     "height": (rows - 1) * TEMPLATE_STEP_Y + TEMPLATE, "fill": "#00000000"})
     c.append({"name": "templates", "x": STRIP_X, "y": STRIP_Y, "children": [
         {"name": "faja2", "children": items},
         {"name": "mascara", "kind": "rect", "width": 672, "height": STRIP_H, "fill": "#000000"},

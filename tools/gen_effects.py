@@ -151,10 +151,10 @@ THUMB_W, THUMB_H = 173, 130     # the load fits each thumbnail's photo to 173 wi
 THUMB_GAP = 14
 STRIP_PAD = 18
 THUMB_TOP = 34
-# The gesture holder's origin is the middle of the image, its pivot. The fit makes a photo at
-# least 1024 in both sides (1365.33 x 1024, 1024 x 1365.33, 1024 x 1024), so with the fitted
-# holder's origin 512 left of and above the pivot every shape of photo covers the whole
-# image, the middle rows of a landscape or square one and the upper middle of a portrait.
+# The gesture holder's origin is the middle of the image, its pivot. A load puts the fitted
+# photo's centre on it; the fit makes a photo at least 1024 in both sides (1365.33 x 1024,
+# 1024 x 1365.33, 1024 x 1024), so every usual shape of photo covers the whole image and with
+# it every effect's window. The holder's offset below only places the art's own content.
 CENTRE_SCALE = 1
 HOLDER_X, HOLDER_Y = -512, -512
 PRO_X, PRO_Y, PRO_SCALE = 684, 20, 1.6

@@ -151,7 +151,11 @@ def screen(title, looks, pencils):
     c.append(round_button("ROTARCCW2", "rotate-cw", 604, ROW_Y))
     c.append({"name": "stripBacking", "kind": "rect", "x": 0, "y": TIRA_Y - 12, "width": 720,
               "height": THUMB + 2 * RIM + 48, "fill": PANEL, "mouseEnabled": False})
-    strip = []
+    # The hit area: a press in the gaps between thumbnails reaches the strip too, so a scroll
+    # may start anywhere on it; it spans exactly the thumbnails and their captions.
+    n = len(looks)
+    strip = [{"name": "zonaFaja2", "kind": "rect", "width": (n - 1) * PITCH + THUMB + 2 * RIM,
+              "height": THUMB + 2 * RIM + 4 + 28, "fill": "#00000000"}]
     for k, look in enumerate(looks, start=1):
         strip += thumbnail(k, look, pencils)
     c.append({"name": "tira", "x": 24, "y": TIRA_Y, "children": [

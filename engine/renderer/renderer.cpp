@@ -456,7 +456,10 @@ struct Renderer::Impl {
         const bool banded = !here.cacheLayers && !mask;
         std::optional<PooledSurface> layer;
         SurfaceView fv;
-        const int f = reducedScale(n.filters());
+        // A multiplier above 1 turns the faint rim that a blur spreads past the content's edge
+        // opaque, and with it every error of a blur made at half size: such a layer is blurred
+        // at full size, so that its rim is the full-size blur's own.
+        const int f = bakedAlpha > 1 ? 1 : reducedScale(n.filters());
         if (banded && rx == 0 && ry == 0 && f == 1 && !hasNestedLayers(n)) {
             const PixelRect bands{shown.x0, visible.y0, visible.x1, visible.y1};
             drawBanded(n, t, bands, visible, bakedAlpha, opacity, [&](SurfaceView band, const PixelRect& at) {

@@ -176,6 +176,8 @@ TEST_F(CollageTest, FitEnlargesSmallPhotosIntoEachClassBox) {
         board().showLayout(c.layout);
         CollageSlot& s = slot(c.slot);
         ASSERT_EQ(s.node().symbol(), c.symbol);
+        // The fit alone: without its cell's mask the slot has no cell to cover.
+        s.node().setMask(nullptr);
         s.onImageLoaded3(PixelBuffer::filled(c.w, c.h, 0xff808080));
         EXPECT_NEAR(s.CONTENEDORL3().scaleX(), c.scale, 1e-4);
         EXPECT_EQ(s.CONTENEDORL3().scaleX(), s.CONTENEDORL3().scaleY());
@@ -183,7 +185,63 @@ TEST_F(CollageTest, FitEnlargesSmallPhotosIntoEachClassBox) {
         EXPECT_NEAR(s.CONTENEDORL3().displayedHeight(), c.shownH, 0.01);
         EXPECT_EQ(s.CONTENEDORL3().numChildren(), 1u);  // the new photo replaced the last one
         EXPECT_FALSE(s.btnSearch3().visible());
+        // Centred on CENTRADO's origin, the pivot.
+        Rect b = s.CONTENEDORL3().contentBounds();
+        Point mid = s.CONTENEDORL3().localTransform().apply({b.x + b.w / 2, b.y + b.h / 2});
+        EXPECT_NEAR(mid.x, 0, 1e-9);
+        EXPECT_NEAR(mid.y, 0, 1e-9);
     }
+}
+
+// In every cell of every layout a photo of a usual shape, either way round, lands centred and
+// covers the cell at its first placement: where the fit alone would leave part of the cell's
+// face showing, it is scaled up just enough. Checked on the rendered board: no pixel of the
+// cell shows the empty cell's face.
+TEST_F(CollageTest, APhotoOfAUsualShapeCoversItsWholeCell) {
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    const Shape shapes[] = {{"4:3", 1600, 1200}, {"3:4", 1200, 1600}, {"3:2", 1500, 1000},
+                            {"2:3", 1000, 1500}, {"16:9", 1920, 1080}, {"9:16", 1080, 1920}};
+    const uint32_t red = argb(255, 200, 20, 20);
+    board().framebackground().setVisible(false);  // white around the cells
+    int scaledUp = 0;
+    for (int k = 1; k <= framesPrincipal::kLayouts; ++k) {
+        board().showLayout(k);
+        for (auto& c : board().node().children())
+            if (c->name().starts_with("decor")) c->setVisible(false);
+        const auto run = framesPrincipal::layouts()[size_t(k - 1)];
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE("layout " + std::to_string(k) + ", " + shape.name);
+            for (int n = run.first; n < run.first + run.count; ++n) {
+                CollageSlot& s = slot(n);
+                s.onImageLoaded3(PixelBuffer::filled(shape.w, shape.h, red));
+                scaledUp += s.CONTENEDORL3().scaleX() > std::min(1024.0 / shape.w, 2000.0 / shape.h) + 1e-9;
+            }
+            auto img = h.context().renderer.renderToBitmap(board().node(), 1024, 1024);
+            for (int n = run.first; n < run.first + run.count; ++n) {
+                CollageSlot& s = slot(n);
+                auto box = s.cellBox();
+                ASSERT_TRUE(box.has_value()) << "a" << n;
+                // Points over the cell's box, 2 board units in from its edge, in the slot's
+                // units (the cell is upright there), mapped onto the board.
+                const double inset = 2 / std::sqrt(std::fabs(s.node().localTransform().determinant()));
+                int face = 0;
+                for (double v = box->y + inset; v <= box->bottom() - inset; v += 6)
+                    for (double u = box->x + inset; u <= box->right() - inset; u += 6) {
+                        Point b = s.node().localTransform().apply(s.PRECONTENEDOR().localTransform().apply({u, v}));
+                        int x = int(b.x), y = int(b.y);
+                        if (x < 0 || y < 0 || x >= 1024 || y >= 1024) continue;
+                        uint32_t p = img->pixel(x, y);
+                        auto near = [&](int shift, int want) { return std::abs(int((p >> shift) & 255) - want) <= 8; };
+                        face += near(16, 0xe6) && near(8, 0xe4) && near(0, 0xee);
+                    }
+                EXPECT_EQ(face, 0) << "a" << n << " shows its empty face";
+            }
+        }
+    }
+    EXPECT_GT(scaledUp, 0) << "no cell needed more than the fit";
 }
 
 TEST_F(CollageTest, PinchMultipliesByTheMeanThenLimitsWithinHalfAndFive) {
@@ -204,49 +262,42 @@ TEST_F(CollageTest, PinchMultipliesByTheMeanThenLimitsWithinHalfAndFive) {
     }
 }
 
-TEST_F(CollageTest, RotateTurnsTheTouchedNodeOnlyInTheThirdClass) {
+// A turn turns the photo once, about CENTRADO, which the photo's centre lies on, in every
+// class: on a turned print (frames1copy10) as on the others, filled or empty, and whatever node
+// under the fingers it lands on. Nothing else of the cell turns.
+TEST_F(CollageTest, ATurnTurnsThePhotoOnceAboutItsCentreInEveryClass) {
     struct Case {
         int layout, slot;
-        double touched, centrado;
+        bool filled;
     };
-    for (Case c : {Case{3, 8, 0, 30}, Case{10, 31, 0, 30}, Case{18, 64, 30, 30}}) {
+    for (Case c : {Case{3, 8, true}, Case{10, 31, true}, Case{18, 64, true}, Case{18, 65, false}}) {
         openTemplate(c.layout);
-        fill(c.slot);
+        if (c.filled) fill(c.slot, kLandscape);
         CollageSlot& s = slot(c.slot);
-        SCOPED_TRACE(s.node().symbol());
-        h.stage().rotateGesture(cellCentre(c.slot), 30, GesturePhase::Update);
-        EXPECT_DOUBLE_EQ(photo(c.slot)->rotation(), c.touched);
-        EXPECT_DOUBLE_EQ(s.CENTRADO().rotation(), c.centrado);
+        SCOPED_TRACE(std::string(s.node().symbol()) + (c.filled ? ", filled" : ", empty"));
+        Node& face = app::needIn(s.PRECONTENEDOR(), "cellFace");
+        Point at = cellCentre(c.slot);
+        at.x += 60;  // off the pivot and the search button, on the photo or on the cell's face
+        at.y += 60;
+        Point middle{};
+        if (c.filled) {
+            Rect b = photo(c.slot)->contentBounds();
+            middle = photo(c.slot)->localToGlobal({b.w / 2, b.h / 2});
+        }
+        h.stage().rotateGesture(at, 0, GesturePhase::Begin);
+        h.stage().rotateGesture(at, 30, GesturePhase::Update);
+        h.stage().rotateGesture(at, 0, GesturePhase::End);
+        EXPECT_DOUBLE_EQ(s.CENTRADO().rotation(), 30);
+        EXPECT_DOUBLE_EQ(face.rotation(), 0);
+        EXPECT_DOUBLE_EQ(s.CONTENEDORL3().rotation(), 0);
+        if (c.filled) {
+            EXPECT_DOUBLE_EQ(photo(c.slot)->rotation(), 0);
+            Rect b = photo(c.slot)->contentBounds();
+            Point now = photo(c.slot)->localToGlobal({b.w / 2, b.h / 2});
+            EXPECT_NEAR(now.x, middle.x, 1e-6);
+            EXPECT_NEAR(now.y, middle.y, 1e-6);
+        }
     }
-    // A gesture that lands on CENTRADO itself turns it twice.
-    CollageSlot& s = slot(64);
-    Event e;
-    e.type = EventType::Rotate;
-    e.target = &s.CENTRADO();
-    e.rotation = 10;
-    s.fl_RotateHandler(e);
-    EXPECT_DOUBLE_EQ(s.CENTRADO().rotation(), 50);
-}
-
-TEST_F(CollageTest, DragKeepsTheOffsetAndOnlyAReleaseOverTheStageOrARotateEndStopsIt) {
-    openTemplate(3);
-    fill(8);
-    CollageSlot& s = slot(8);
-    Point c = cellCentre(8);
-    Point before = s.CENTRADO().localToGlobal({0, 0});
-    h.pressAt({c.x + 20, c.y + 10});
-    h.moveTo({c.x + 60, c.y + 40});
-    Point moved = s.CENTRADO().localToGlobal({0, 0});
-    EXPECT_NEAR(moved.x - before.x, 40, 1e-6);
-    EXPECT_NEAR(moved.y - before.y, 30, 1e-6);
-    // Lifted over the template button's place at the top bar: the drag goes on.
-    h.releaseAt({360, 40});
-    EXPECT_EQ(h.stage().dragged(), &s.CENTRADO());
-    h.stage().rotateGesture(c, 0, GesturePhase::End);
-    EXPECT_EQ(h.stage().dragged(), nullptr);
-    h.pressAt(c);
-    h.releaseAt(c);
-    EXPECT_EQ(h.stage().dragged(), nullptr);
 }
 
 TEST_F(CollageTest, TheHolderTransformOutlivesADeleteAndANewPhoto) {
@@ -336,6 +387,66 @@ TEST_F(CollageTest, ModesOnEntryAndAfterEachButton) {
     EXPECT_EQ(h.state(), 1);
 }
 
+// Browsing the templates never opens one: a flick that starts on a template scrolls the strip
+// and keeps the collage being filled; a press in a gap between templates scrolls it too; a tap
+// with a trembling finger still opens its template.
+TEST_F(CollageTest, AFlickOnTheTemplateStripOpensNothingAndKeepsTheCollage) {
+    openTemplate(3);
+    fill(8);
+    ASSERT_TRUE(h.tap("b_retorno4")) << h.error();
+    Node& strip = app::needIn(*h.find("frames"), "templates/faja2");
+    ASSERT_TRUE(h.drag("marco5", 0, -140)) << h.error();
+    EXPECT_FALSE(screen().editing());
+    EXPECT_LT(strip.y(), -100) << "the strip followed the finger";
+    EXPECT_EQ(board().currentLayout(), 3);
+    EXPECT_TRUE(slot(8).filled());
+
+    h.tick(600);
+    strip.setY(0);
+    const Node& first = app::needIn(strip, "marco1");
+    const Node& second = app::needIn(strip, "marco2");
+    Point gap = strip.localToGlobal({(first.x() + 208 + second.x()) / 2, first.y() + 100});
+    h.pressAt(gap);
+    h.moveTo({gap.x, gap.y - 60});
+    h.releaseAt({gap.x, gap.y - 60});
+    EXPECT_NEAR(strip.y(), -60, 1e-9);
+    EXPECT_FALSE(screen().editing());
+
+    h.tick(600);
+    strip.setY(0);
+    Point p = h.centreOf(second);
+    h.pressAt(p);
+    h.moveTo({p.x + 5, p.y - 7});
+    h.releaseAt({p.x + 5, p.y - 7});
+    EXPECT_TRUE(screen().editing());
+    EXPECT_EQ(board().currentLayout(), 2);
+}
+
+// The board is shown scaled down; its background chooser still moves with the finger one to
+// one on screen, and a drag across its swatches chooses none of them.
+TEST_F(CollageTest, TheBackgroundChooserFollowsTheFingerOnScreen) {
+    openTemplate(3);
+    Node& chooser = *h.find("frame1024/faja2");
+    const int before = board().framebackground().currentState();
+    Point p = h.centreOf(*h.find("fra2"));
+    const double x0 = chooser.localToGlobal({0, 0}).x;
+    h.pressAt(p);
+    for (int i = 1; i <= 25; ++i) h.moveTo({p.x - 4 * i, p.y});
+    EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -100, 1e-9);
+    h.releaseAt({p.x - 100, p.y});
+    EXPECT_EQ(board().framebackground().currentState(), before);
+
+    // A press between two swatches moves it too.
+    h.tick(600);
+    chooser.setX(0);
+    const Node& second = app::needIn(chooser, "fra2");
+    Point gap = chooser.localToGlobal({second.x() + 130, 60});
+    h.pressAt(gap);
+    h.moveTo({gap.x - 50, gap.y});
+    h.releaseAt({gap.x - 50, gap.y});
+    EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -50, 1e-9);
+}
+
 TEST_F(CollageTest, TemplateButtonsOpenTheirLayouts) {
     for (int n : {26, 72, 1, 25, 27}) {
         openTemplate(n);
@@ -384,6 +495,48 @@ TEST_F(CollageTest, SavingAnEmptyLayoutGivesTheLayoutWithItsSearchButtons) {
     EXPECT_EQ(screen().infoBox3().text(), "Saved!");
     EXPECT_TRUE(shown("salvo"));
     EXPECT_FALSE(shown("guardando"));
+}
+
+// A drag ends at its release wherever the finger is lifted: a tap on a background swatch and
+// the save that follow leave the photo where the drag left it, and the save shows it in its cell.
+TEST_F(CollageTest, ADragEndsAtEveryReleaseAndTheSaveShowsThePhotoWhereItWasLeft) {
+    struct Case {
+        const char* where;
+        const char* node;  // lifted over this node's centre, or over the margin when null
+    };
+    for (Case c : {Case{"over the delete button", "delPhoto3"}, Case{"over the background chooser", "fra3"},
+                   Case{"over the margin beside the board", nullptr}}) {
+        SCOPED_TRACE(c.where);
+        openTemplate(4);  // another layout first, so that layout 3 starts empty
+        openTemplate(3);
+        h.gallery().clearSaved();
+        fill(8);
+        CollageSlot& s = slot(8);
+        s.CENTRADO().setScale(2);  // large enough to cover the cell's middle after the drag
+        Point middle = cellCentre(8);
+        Point before = s.CENTRADO().localToGlobal({0, 0});
+        h.pressAt({middle.x + 20, middle.y + 10});
+        h.moveTo({middle.x + 60, middle.y + 40});
+        Point moved = s.CENTRADO().localToGlobal({0, 0});
+        EXPECT_NEAR(moved.x - before.x, 40, 1e-6);
+        EXPECT_NEAR(moved.y - before.y, 30, 1e-6);
+        Point lift = c.node ? h.centreOf(*h.find(c.node)) : Point{10, middle.y + 60};
+        h.moveTo(lift);
+        h.releaseAt(lift);
+        EXPECT_EQ(h.stage().dragged(), nullptr);
+        const Point left = s.CENTRADO().localToGlobal({0, 0});
+
+        ASSERT_TRUE(h.tap("fra5")) << h.error();
+        ASSERT_TRUE(h.tap("btnSave3")) << h.error();
+        h.tick(1);
+        Point now = s.CENTRADO().localToGlobal({0, 0});
+        EXPECT_NEAR(now.x, left.x, 1e-9);
+        EXPECT_NEAR(now.y, left.y, 1e-9);
+        ASSERT_EQ(h.gallery().saved().size(), 1u);
+        // The photo, not the empty cell's face, at the cell's middle.
+        Point at = board().node().globalToLocal(middle);
+        EXPECT_NE(channelsAt(*h.gallery().saved()[0], int(at.x), int(at.y)), 0xe6e4eeu);
+    }
 }
 
 TEST_F(CollageTest, TheDoneTextAndBadgeStayUntilTheFirstPressOnTheStrip) {

@@ -243,13 +243,20 @@ TEST_F(ColorEffectsScreen, APressOnTheStripHidesTheBadgeButKeepsTheStatus) {
     EXPECT_TRUE(screen->container2B().filters().empty());
 }
 
-TEST_F(ColorEffectsScreen, AFlickScrollsTheStripAndAThumbnailStillAnswersAfterADrag) {
+TEST_F(ColorEffectsScreen, AFlickScrollsTheStripAndChoosesNothing) {
     enter();
     load(fixture("photos/chelsea.png"));
     Node& faja = node("faja2B");
+    // A tap whose finger trembles a little still chooses.
+    Point p = h.centreOf(node("miniA2"));
+    h.pressAt(p);
+    h.moveTo({p.x + 6, p.y - 5});
+    h.moveTo({p.x - 4, p.y + 3});
+    h.releaseAt({p.x - 4, p.y + 3});
+    ASSERT_EQ(screen->container2B().filters(), node("miniA2").filters());
     ASSERT_TRUE(h.drag("miniA3", -300, 0));
     EXPECT_LT(faja.x(), -250) << "the strip followed the finger";
-    EXPECT_EQ(screen->container2B().filters(), node("miniA3").filters()) << "the drag ended on miniA3: a tap";
+    EXPECT_EQ(screen->container2B().filters(), node("miniA2").filters()) << "the flick ended over miniA3, and is no tap";
     const double released = faja.x();
     h.tick(30);
     EXPECT_LT(faja.x(), released) << "it glides on after the release";

@@ -229,6 +229,92 @@ TEST_F(SpecialEffectsScreen, PhotosAreFittedByTheirShape) {
     }
 }
 
+// The usual shapes of photo, either way round.
+struct Shape {
+    const char* name;
+    int w, h;
+};
+const Shape kShapes[] = {{"4:3", 1600, 1200}, {"3:4", 1200, 1600}, {"3:2", 1500, 1000},
+                         {"2:3", 1000, 1500}, {"16:9", 1920, 1080}, {"9:16", 1080, 1920}};
+
+// A photo that no white, and no colour of the art, can be mistaken for: its colour tells where
+// each pixel came from.
+PixelBufferPtr gradientPhoto(int w, int h) {
+    auto px = PixelBuffer::create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px->row(y)[x] = argb(255, 20 + x * 200 / w, 20 + y * 200 / h, 90);
+    return px;
+}
+
+// A photo lands with its centre on CENTRADO's origin, the middle of the image, and covers the
+// whole image (and so every effect's window) in every usual shape; a pinch about the pivot
+// keeps its centre there.
+TEST_F(SpecialEffectsScreen, APhotoLandsCentredAndCoversTheImageInEveryUsualShape) {
+    for (const Shape& c : kShapes) {
+        SCOPED_TRACE(c.name);
+        screen->CENTRADO().setScale(1);
+        screen->flow().onImageLoaded(gradientPhoto(c.w, c.h));
+        Node& holder = *h.find("CONTENEDORL3");
+        auto middle = [&] {
+            return holder.transformTo(&screen->PRECONTENEDOR()).apply({c.w / 2.0, c.h / 2.0});
+        };
+        EXPECT_NEAR(middle().x, 512, 1e-9);
+        EXPECT_NEAR(middle().y, 384, 1e-9);
+        h.gallery().clearSaved();
+        save();
+        PixelBufferPtr img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        // White where nothing covers the image (its blue is 255, the photo's 90). A photo
+        // whose edge falls exactly on the image's edge blends only its last pixel's rim.
+        int uncovered = 0;
+        for (int y = 0; y < img->height(); ++y)
+            for (int x = 0; x < img->width(); ++x) uncovered += (img->pixel(x, y) & 0xff) > 240;
+        EXPECT_EQ(uncovered, 0);
+        // The photo's middle at the image's middle.
+        uint32_t mid = img->pixel(512, 384);
+        EXPECT_NEAR(int((mid >> 16) & 255), 120, 2);
+        EXPECT_NEAR(int((mid >> 8) & 255), 120, 2);
+        ASSERT_TRUE(h.pinch("PRECONTENEDOR", 1.5)) << h.error();
+        EXPECT_NEAR(screen->CENTRADO().scaleX(), 1.5, 1e-9);
+        EXPECT_NEAR(middle().x, 512, 1e-9);
+        EXPECT_NEAR(middle().y, 384, 1e-9);
+    }
+}
+
+// A drag ends at its release wherever the finger is lifted; an effect tapped and a save that
+// follow leave the photo where the drag left it, in the image.
+TEST_F(SpecialEffectsScreen, ADragEndsAtEveryReleaseAndTheSaveHasThePhotoWhereItWasLeft) {
+    struct Case {
+        const char* where;
+        const char* node;  // lifted over this node's centre, or over the margin when null
+    };
+    screen->flow().onImageLoaded(gradientPhoto(1600, 1200));
+    for (Case c : {Case{"over a rotate button", "ROTARCW"}, Case{"over the strip", "miniWPA2"},
+                   Case{"over the margin", nullptr}}) {
+        SCOPED_TRACE(c.where);
+        screen->CENTRADO().setScale(3);  // the photo covers the image wherever the drag takes it here
+        screen->CENTRADO().setPosition(512, 384);
+        Point p = h.centreOf(screen->PRECONTENEDOR());
+        h.pressAt(p);
+        h.moveTo({p.x + 30, p.y + 20});
+        Point lift = c.node ? h.centreOf(*h.find(c.node)) : Point{6, p.y};
+        h.moveTo(lift);
+        h.releaseAt(lift);
+        EXPECT_EQ(h.stage().dragged(), nullptr);
+        const double x = screen->CENTRADO().x(), y = screen->CENTRADO().y();
+        tapEffect("A1");
+        save();
+        EXPECT_EQ(screen->CENTRADO().x(), x);
+        EXPECT_EQ(screen->CENTRADO().y(), y);
+        PixelBufferPtr img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        int photo = 0;
+        for (int yy = 0; yy < 768; yy += 8)
+            for (int xx = 0; xx < 1024; xx += 8) photo += (img->pixel(xx, yy) & 0xff) == 90;
+        EXPECT_GT(photo, 128 * 96 / 4) << "the photo is in the saved image";
+    }
+}
+
 TEST_F(SpecialEffectsScreen, APinchStopsAtFourAndAtOneHalf) {
     Node& centrado = screen->CENTRADO();
     // Aimed at the clip's own hit area, which no photo covers yet: gestures place the holder

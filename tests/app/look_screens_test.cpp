@@ -230,12 +230,16 @@ TEST_P(LookScreens, BothLayersAreFittedIntoTheScreensBox) {
     }
 }
 
-// A portrait photo fitted 1024 wide reaches below the saved square; that part is cut off.
+// A portrait photo fitted 1024 wide is centred on the pivot, the middle of the square: it
+// reaches as far above the square as below it, and what lies outside is cut off.
 TEST_P(LookScreens, ThePhotoBelowTheSquareDoesNotReachTheSave) {
-    // Red in the top 256 rows, blue below: fitted 1024 wide (scale 4), the blue part lies just
-    // below the square.
-    load(photoOf(256, 340, argb(255, 220, 30, 30), argb(255, 30, 30, 220), 256.0 / 340));
+    // Fitted 1024 wide (scale 4) the photo is 1360 high and overhangs 168 either way: its red
+    // rows 0 to 300 reach 8 below the square, its blue rows after them lie wholly below it.
+    load(photoOf(256, 340, argb(255, 220, 30, 30), argb(255, 30, 30, 220), 300.0 / 340));
     ASSERT_NEAR(screen->bottomLayer().scaleX(), 4.0, 1e-9);  // 340 x 4 < the box's height
+    Rect shown = screen->bottomLayer().transformTo(&node("PRECONTENEDOR")).mapRect(screen->bottomLayer().contentBounds());
+    EXPECT_NEAR(shown.y, -168, 1e-9);
+    EXPECT_NEAR(shown.bottom(), 1024 + 168, 1e-9);
     save();
     auto saved = lastSaved();
     ASSERT_NE(saved, nullptr);
@@ -249,9 +253,56 @@ TEST_P(LookScreens, ThePhotoBelowTheSquareDoesNotReachTheSave) {
             red += channel(p, 16) > 150 && channel(p, 0) < 90;
         }
     EXPECT_EQ(blue, 0);
-    EXPECT_GT(red, 1024 * 1000);
+    EXPECT_GT(red, 1024 * 1016);
     // The photo's blue part is still on the stage, only outside the square.
     EXPECT_GT(screen->bottomLayer().displayedHeight(), 1024);
+}
+
+// A photo lands with its centre on the pivot, the middle of the square, at the fit's own
+// scale: what it leaves white of the saved square is split evenly, above and below (or left
+// and right), in every usual shape either way round; a pinch keeps its centre there.
+TEST_P(LookScreens, APhotoLandsCentredAndLeavesEqualWhiteEitherSide) {
+    struct Shape {
+        const char* name;
+        int w, h;
+    };
+    const Shape shapes[] = {{"4:3", 1600, 1200}, {"3:4", 1200, 1600}, {"3:2", 1500, 1000},
+                            {"2:3", 1000, 1500}, {"16:9", 1920, 1080}, {"9:16", 1080, 1920}};
+    for (const Shape& c : shapes) {
+        SCOPED_TRACE(c.name);
+        screen->gestures().holder().setScale(1);
+        auto px = PixelBuffer::create(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) px->row(y)[x] = argb(255, 20 + x * 200 / c.w, 20 + y * 200 / c.h, 90);
+        screen->flow().onImageLoaded(px);
+        const double fit = std::min(1024.0 / c.w, GetParam().fitHeight / c.h);
+        EXPECT_NEAR(screen->bottomLayer().scaleX(), fit, 1e-12) << "the fit's own scale";
+        EXPECT_NEAR(screen->topLayer().scaleX(), fit, 1e-12);
+        save();
+        auto img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        // The rows and columns the photo reaches (its blue is 90; the square's white is 255).
+        int top = 1024, bottom = -1, left = 1024, right = -1;
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if ((img->pixel(x, y) & 0xff) < 200) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        const double shownW = c.w * fit, shownH = c.h * fit;
+        EXPECT_NEAR(top, 1023 - bottom, 1) << "white above and below";
+        EXPECT_NEAR(left, 1023 - right, 1) << "white left and right";
+        EXPECT_NEAR(top, std::max(0.0, (1024 - shownH) / 2), 1);
+        EXPECT_NEAR(left, std::max(0.0, (1024 - shownW) / 2), 1);
+        uint32_t mid = img->pixel(512, 512);
+        EXPECT_NEAR(channel(mid, 16), 120, 2);
+        EXPECT_NEAR(channel(mid, 8), 120, 2);
+        // A pinch about the pivot keeps the photo's centre on it.
+        ASSERT_TRUE(h.pinch("PRECONTENEDOR", 1.5)) << h.error();
+        Point centre = screen->bottomLayer().transformTo(&node("PRECONTENEDOR")).apply({c.w / 2.0, c.h / 2.0});
+        EXPECT_NEAR(centre.x, 512, 1e-9);
+        EXPECT_NEAR(centre.y, 512, 1e-9);
+    }
 }
 
 // A second photo takes over the chosen look and CENTRADO's zoom, turn and place.
@@ -326,8 +377,8 @@ TEST_P(LookScreens, ADragShowsTheBottomLayerWithTheOverlays) {
     }
 }
 
-// The end of a turn stops the drag and leaves the hook's layers hidden until a release over
-// the stage.
+// The end of a turn stops the drag and leaves the hook's layers hidden until the press's
+// release, wherever it lands.
 TEST_P(LookScreens, TheEndOfATurnLeavesTheDragHookUntilTheNextRelease) {
     tapThumb(1);
     ASSERT_TRUE(h.press("PRECONTENEDOR")) << h.error();
@@ -337,12 +388,78 @@ TEST_P(LookScreens, TheEndOfATurnLeavesTheDragHookUntilTheNextRelease) {
     if (GetParam().pencils) {
         EXPECT_FALSE(shown("pencil2"));
     }
-    h.releaseAt({20, 40});  // over the top bar: nothing changes
-    EXPECT_FALSE(screen->topLayer().visible());
-    ASSERT_TRUE(h.tap("PRECONTENEDOR")) << h.error();
+    h.releaseAt({20, 40});  // over the top bar
     EXPECT_TRUE(screen->topLayer().visible());
     if (GetParam().pencils) {
         EXPECT_TRUE(shown("pencil2"));
+    }
+}
+
+// A flick that starts on a thumbnail scrolls the strip and chooses nothing, a press in the gap
+// between two thumbnails scrolls it too, and a tap with a trembling finger still chooses.
+TEST_P(LookScreens, AFlickOnTheStripChoosesNothingAndAJitteryTapChooses) {
+    Node& faja = node("faja2");
+    ASSERT_TRUE(h.drag("miniWA2", -200, 0)) << h.error();
+    EXPECT_LT(faja.x(), -150) << "the strip followed the finger";
+    EXPECT_EQ(screen->centrado().currentState(), 1) << "the flick ended over miniWA2, and is no tap";
+
+    h.tick(600);
+    faja.setX(0);
+    const Node& first = node("miniWA1");
+    Point gap = faja.localToGlobal({first.x() + 146, 60});
+    h.pressAt(gap);
+    h.moveTo({gap.x - 80, gap.y});
+    h.releaseAt({gap.x - 80, gap.y});
+    EXPECT_NEAR(faja.x(), -80, 1e-9);
+
+    h.tick(600);
+    faja.setX(0);
+    Point p = h.centreOf(node("miniWA3"));
+    h.pressAt(p);
+    h.moveTo({p.x - 7, p.y + 5});
+    h.releaseAt({p.x - 7, p.y + 5});
+    EXPECT_EQ(screen->centrado().currentState(), 4);
+}
+
+// A drag ends at its release wherever the finger is lifted: the look comes back, and a tap on
+// a thumbnail and a save that follow leave the photo where the drag left it, in the image.
+TEST_P(LookScreens, ADragEndsAtEveryReleaseAndTheSaveHasThePhotoWhereItWasLeft) {
+    struct Case {
+        const char* where;
+        const char* node;  // lifted over this node's centre, or over the margin when null
+    };
+    load(fixture("photos/sunset.jpg"));
+    for (Case c : {Case{"over a rotate button", "ROTARCW"}, Case{"over the strip", "miniWA3"},
+                   Case{"over the margin", nullptr}}) {
+        SCOPED_TRACE(c.where);
+        tapThumb(1);
+        Node& centrado = screen->gestures().holder();
+        centrado.setScale(3);  // the photo covers the square wherever the drag takes it here
+        centrado.setPosition(512, 512);
+        Point p = h.centreOf(node("PRECONTENEDOR"));
+        h.pressAt(p);
+        EXPECT_FALSE(screen->topLayer().visible());
+        h.moveTo({p.x + 30, p.y + 20});
+        Point lift = c.node ? h.centreOf(node(c.node)) : Point{6, p.y};
+        h.moveTo(lift);
+        h.releaseAt(lift);
+        EXPECT_FALSE(screen->gestures().dragging());
+        EXPECT_TRUE(screen->topLayer().visible());
+        if (GetParam().pencils) {
+            EXPECT_TRUE(shown("pencil2"));
+        }
+        const double x = centrado.x(), y = centrado.y();
+        tapThumb(2);
+        save();
+        EXPECT_EQ(centrado.x(), x);
+        EXPECT_EQ(centrado.y(), y);
+        EXPECT_TRUE(screen->topLayer().visible());
+        auto img = lastSaved();
+        ASSERT_NE(img, nullptr);
+        int white = 0;
+        for (int yy = 0; yy < 1024; yy += 8)
+            for (int xx = 0; xx < 1024; xx += 8) white += (img->pixel(xx, yy) & 0xffffff) == 0xffffff;
+        EXPECT_LT(white, 16384 / 10) << "the photo is in the saved image";
     }
 }
 

@@ -48,7 +48,7 @@ struct Rig {
     int hooks = 0, undos = 0;
     std::optional<PhotoGestures> gestures;
 
-    explicit Rig(double maxScale = 5, RotateTurns turns = RotateTurns::Holder, bool buttons = true) {
+    explicit Rig(double maxScale = 5, bool buttons = true) {
         Node* pre = addGroup(stage.root(), "PRE", 0, 200);
         PRECONTENEDOR = addBox(*pre, "PRECONTENEDOR", 60, 0, 600, 600);
         CENTRADO = addGroup(*PRECONTENEDOR, "CENTRADO", 300, 300);
@@ -74,7 +74,6 @@ struct Rig {
             ++undos;
             L4->setVisible(true);
         };
-        c.rotateTurns = turns;
         c.rotateButtonsIn = buttons ? bar : nullptr;
         gestures.emplace(stage, std::move(c));
     }
@@ -171,7 +170,7 @@ TEST(PhotoGesturesButtons, EachTapTurnsTheHolderBy45AsItsRowSays) {
 }
 
 TEST(PhotoGesturesButtons, AUserWithoutButtonsIgnoresThem) {
-    Rig rig(5, RotateTurns::Holder, false);
+    Rig rig(5, false);
     rig.tap("ROTARCW");
     EXPECT_EQ(rig.CENTRADO->rotation(), 0);
 }
@@ -188,52 +187,48 @@ TEST(PhotoGesturesButtons, AMissingButtonIsAnAssetFault) {
         "ROTARCW2");
 }
 
-TEST(PhotoGesturesDrag, KeepsTheFingersOffsetAndGoesOnAfterAReleaseElsewhere) {
-    Rig rig;
-    Point p = rig.at("CONTENEDORL3");
-    p.x += 40;  // off the holder's origin: the origin must not jump to the finger
-    rig.stage.pointerDown(p);
-    EXPECT_TRUE(rig.gestures->dragging());
-    EXPECT_EQ(rig.hooks, 1);
-    EXPECT_FALSE(rig.L4->visible());
-    rig.stage.pointerMove({p.x + 30, p.y - 20});
-    EXPECT_DOUBLE_EQ(rig.CENTRADO->x(), 330);
-    EXPECT_DOUBLE_EQ(rig.CENTRADO->y(), 280);
+TEST(PhotoGesturesDrag, KeepsTheFingersOffsetAndEndsAtTheReleaseWhereverItLands) {
+    struct Case {
+        const char* where;
+        Point lift;
+    };
+    const Case cases[] = {
+        {"over the strip", {360, 1060}},
+        {"over a rotate button", {70, 90}},
+        {"over the margin, on nothing", {700, 700}},
+        {"over the listener's own pro button", {600, 740}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Rig rig;
+        Point p = rig.at("CONTENEDORL3");
+        p.x += 40;  // off the holder's origin: the origin must not jump to the finger
+        rig.stage.pointerDown(p);
+        EXPECT_TRUE(rig.gestures->dragging());
+        EXPECT_EQ(rig.hooks, 1);
+        EXPECT_FALSE(rig.L4->visible());
+        rig.stage.pointerMove({p.x + 30, p.y - 20});
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->x(), 330);
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->y(), 280);
 
-    // Lifted over the strip: the drag goes on, nothing is undone.
-    Point s = rig.at("strip");
-    rig.stage.pointerMove(s);
-    rig.stage.pointerUp(s);
-    EXPECT_TRUE(rig.gestures->dragging());
-    EXPECT_EQ(rig.undos, 0);
-    EXPECT_FALSE(rig.L4->visible());
-    double xAfterLift = rig.CENTRADO->x(), yAfterLift = rig.CENTRADO->y();
+        rig.stage.pointerMove(c.lift);
+        rig.stage.pointerUp(c.lift);
+        EXPECT_FALSE(rig.gestures->dragging());
+        EXPECT_EQ(rig.undos, 1);
+        EXPECT_TRUE(rig.L4->visible());
+        const double x = rig.CENTRADO->x(), y = rig.CENTRADO->y();
 
-    // A mouse hovering with no button down is no touch: the holder stays.
-    rig.stage.pointerMove({s.x - 100, s.y - 300});
-    EXPECT_EQ(rig.CENTRADO->x(), xAfterLift);
-    EXPECT_EQ(rig.CENTRADO->y(), yAfterLift);
-
-    // The next touch, on the strip, moves it with the offset of the first press.
-    rig.stage.pointerDown(s);
-    rig.stage.pointerMove({s.x + 10, s.y - 5});
-    EXPECT_DOUBLE_EQ(rig.CENTRADO->x(), xAfterLift + 10);
-    EXPECT_DOUBLE_EQ(rig.CENTRADO->y(), yAfterLift - 5);
-    rig.stage.pointerUp({s.x + 10, s.y - 5});
-    EXPECT_TRUE(rig.gestures->dragging());
-
-    // A release over the listener (here over the pro button inside it) ends it and undoes the hook.
-    Point q = rig.at("pro");
-    rig.stage.pointerDown({s.x, s.y - 10});
-    rig.stage.pointerMove(q);
-    rig.stage.pointerUp(q);
-    EXPECT_FALSE(rig.gestures->dragging());
-    EXPECT_EQ(rig.undos, 1);
-    EXPECT_TRUE(rig.L4->visible());
-    double x = rig.CENTRADO->x();
-    rig.stage.pointerDown({10, 1100});
-    rig.stage.pointerMove({200, 1150});
-    EXPECT_EQ(rig.CENTRADO->x(), x);
+        // Later touches elsewhere never move the photo: a drag along the strip, a tap on a
+        // rotate button (which turns it in place).
+        rig.stage.pointerDown({10, 1100});
+        rig.stage.pointerMove({200, 1050});
+        rig.stage.pointerUp({200, 1050});
+        rig.tap("ROTARCW");
+        EXPECT_EQ(rig.CENTRADO->x(), x);
+        EXPECT_EQ(rig.CENTRADO->y(), y);
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->rotation(), 45);
+        EXPECT_EQ(rig.undos, 1) << "a release after no press on the photo undoes nothing more";
+    }
 }
 
 TEST(PhotoGesturesDrag, TheEndOfATurnStopsItAndLeavesTheOverlaysHidden) {
@@ -247,8 +242,8 @@ TEST(PhotoGesturesDrag, TheEndOfATurnStopsItAndLeavesTheOverlaysHidden) {
     EXPECT_FALSE(rig.L4->visible());
     rig.stage.pointerMove({p.x + 50, p.y + 50});
     EXPECT_EQ(rig.CENTRADO->x(), 300);
-    // Hidden until the next release over the listener.
-    rig.stage.pointerUp({p.x + 50, p.y + 50});
+    // Hidden until the press's release, here over the strip.
+    rig.stage.pointerUp(rig.at("strip"));
     EXPECT_EQ(rig.undos, 1);
     EXPECT_TRUE(rig.L4->visible());
 }
@@ -279,32 +274,27 @@ TEST(PhotoGesturesDrag, APressOnAButtonInsideTheListenerStartsOneToo) {
     EXPECT_TRUE(rig.gestures->dragging());
 }
 
-TEST(PhotoGesturesTurn, TurnsTheTouchedNodeOnlyWhereTheUserSaysSo) {
+// The turn acts on the holder alone, once, about its origin, whatever node it lands on.
+TEST(PhotoGesturesTurn, TurnsTheHolderAloneWhereverItLands) {
     struct Case {
         const char* what;
-        RotateTurns turns;
-        const char* landOn;
-        double holder, l3, listener;
+        Point at;
     } cases[] = {
-        {"holder only, on the photo", RotateTurns::Holder, "CONTENEDORL3", 30, 0, 0},
-        {"holder and touched, on the photo", RotateTurns::HolderAndTouched, "CONTENEDORL4", 30, 0, 0},
-        {"holder and touched, on the listener", RotateTurns::HolderAndTouched, "PRECONTENEDOR", 30, 0, 30},
+        {"on the photo", {360, 500}},
+        {"on the listener beside the photo", {100, 250}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig(5, c.turns);
-        Point p = std::string(c.landOn) == "PRECONTENEDOR" ? Point{100, 250} : rig.at(c.landOn);
-        rig.turn(p, 30);
-        EXPECT_DOUBLE_EQ(rig.CENTRADO->rotation(), c.holder);
-        EXPECT_DOUBLE_EQ(rig.L3->rotation(), c.l3);
-        EXPECT_DOUBLE_EQ(rig.PRECONTENEDOR->rotation(), c.listener);
+        Rig rig;
+        rig.turn(c.at, 30);
+        rig.turn(c.at, -10);
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->rotation(), 20);
+        EXPECT_DOUBLE_EQ(rig.L3->rotation(), 0);
+        EXPECT_DOUBLE_EQ(rig.L4->rotation(), 0);
+        EXPECT_DOUBLE_EQ(rig.PRECONTENEDOR->rotation(), 0);
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->x(), 300);
+        EXPECT_DOUBLE_EQ(rig.CENTRADO->y(), 300);
     }
-    // The touched photo layer turns with the holder and stays turned.
-    Rig rig(5, RotateTurns::HolderAndTouched);
-    rig.turn(rig.at("CONTENEDORL4"), 30);
-    rig.turn(rig.at("CONTENEDORL4"), -10);
-    EXPECT_DOUBLE_EQ(rig.L4->rotation(), 20);
-    EXPECT_DOUBLE_EQ(rig.L3->rotation(), 0);
 }
 
 }  // namespace

@@ -269,15 +269,24 @@ TEST_P(StripCopies, ReleaseAnywhereEndsTheDrag) {
     }
 }
 
-TEST_P(StripCopies, TapOnAnItemAfterADragAlongTheStripCounts) {
+// A press that moves more than the touch slop (16 stage units, in any direction) from where
+// it began is a scroll and taps nothing, even when it is released over the item it began on;
+// a tap whose finger trembles within the slop still taps.
+TEST_P(StripCopies, AScrollTapsNothingAndJitterStillTaps) {
     struct Case {
         const char* label;
-        double across;  // how far the finger leaves the strip's middle line at the release
-        bool counts;
+        std::vector<Point> moves;  // (along, across) from the press, in stage units
+        bool taps;
     };
     const Case cases[] = {
-        {"along the strip", 0, true},
-        {"off the strip sideways", 400, false},
+        {"still", {}, true},
+        {"jitter within the slop", {{6, -5}, {-9, 7}, {3, 2}}, true},
+        {"up to the slop exactly", {{16, 0}, {0, 0}}, true},
+        {"past the slop and back onto the item", {{17, 0}, {0, 0}}, false},
+        {"past the slop across the strip", {{0, 12}, {0, 17}, {0, 0}}, false},
+        {"a flick along the strip, which keeps the item under the finger",
+         {{20, 0}, {60, 0}, {120, 0}, {180, 0}, {230, 0}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -286,18 +295,56 @@ TEST_P(StripCopies, TapOnAnItemAfterADragAlongTheStripCounts) {
         std::vector<Connection> conns;
         for (int i = 0; i < 10; ++i)
             conns.push_back(rig.items[i]->on(EventType::Tap, [&taps, i](Event&) { ++taps[i]; }));
-        rig.stage.pointerDown(rig.at(150));  // item 1 (items are 100 long)
-        for (double a = 160; a <= 380; a += 20) {
+        auto point = [&](Point m) {
+            Point p = rig.at(150 + m.x);  // item 1 (items are 100 long)
+            (rig.vertical ? p.x : p.y) += m.y;
+            return p;
+        };
+        Point last = point({0, 0});
+        rig.stage.pointerDown(last);
+        for (Point m : c.moves) {
             rig.stage.tick();
-            rig.stage.pointerMove(rig.at(a));
+            last = point(m);
+            rig.stage.pointerMove(last);
         }
-        Point up = rig.at(380);
-        (rig.vertical ? up.x : up.y) += c.across;
-        rig.stage.pointerMove(up);
-        rig.stage.pointerUp(up);
-        EXPECT_DOUBLE_EQ(rig.pos(), 230);
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(taps[i], i == 1 && c.counts ? 1 : 0) << "item " << i;
+        rig.stage.pointerUp(last);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(taps[i], i == 1 && c.taps ? 1 : 0) << "item " << i;
         EXPECT_FALSE(rig.kinetic->_mouseDown);
+        // The next press starts afresh: a plain tap taps.
+        rig.stage.pointerDown(rig.at(rig.pos() + 250));
+        rig.stage.pointerUp(rig.at(rig.pos() + 250));
+        EXPECT_EQ(taps[2], 1);
+    }
+}
+
+// The strip follows the finger one to one on screen inside a scaled parent (the finger is
+// measured in the parent's units), and its glide goes as far on screen as in an unscaled one.
+TEST_P(StripCopies, InsideAScaledParentItMovesWithTheFingerOnScreen) {
+    Rig plain(make(GetParam()), GetParam().dir, 1000, 600);
+    Rig scaled(make(GetParam()), GetParam().dir, 2000, 1200);
+    scaled.box->setScale(0.5);  // shown 1000 long over a viewport of 600, as the plain one
+    plain.place(-200);
+    scaled.place(-400);
+    auto onScreen = [](Rig& r) {
+        Point o = r.strip->localToGlobal({0, 0});
+        return r.vertical ? o.y - 100 : o.x;
+    };
+    auto finger = [](Rig& r, double along) { return r.vertical ? Point{20, 100 + along} : Point{along, 120}; };
+    for (Rig* r : {&plain, &scaled}) r->stage.pointerDown(finger(*r, 100));
+    for (double a : {90.0, 80.0, 70.0, 0.0}) {
+        for (Rig* r : {&plain, &scaled}) {
+            r->stage.tick();
+            r->stage.pointerMove(finger(*r, a));
+        }
+        EXPECT_NEAR(onScreen(scaled), onScreen(plain), 1e-9) << "finger at " << a;
+    }
+    EXPECT_NEAR(onScreen(scaled), -300, 1e-9);  // 100 units of finger, 100 units on screen
+    for (Rig* r : {&plain, &scaled}) r->stage.pointerUp(finger(*r, 0));
+    // Alike tick by tick, but for where each comes to rest, within a hundredth of its units.
+    for (int t = 0; t < 200; ++t) {
+        plain.ticks(1);
+        scaled.ticks(1);
+        ASSERT_NEAR(onScreen(scaled), onScreen(plain), 0.02) << "tick " << t;
     }
 }
 

@@ -240,6 +240,65 @@ TEST(Layers, WideBlurStaysCloseToTheFullSizeBlur) {
     }
 }
 
+// A copy of a photo blurred, then blended over it with an alpha multiplier above 1 (a
+// magazine look after the opacity 40 of another carried over): the multiplier turns the faint
+// rim that the blur spreads past the photo's edge opaque, so that rim must be the full-size
+// blur's own. Checked against the kernels' references run in that order at full size (blur,
+// multiplier on the blurred layer's alpha, blend), over the whole surface and at the edge,
+// on a photo whose lower rows are dark, at a fractional place and a scale as a save draws it.
+TEST(Layers, AMultipliedBlurredBlendEqualsTheReferenceAtThePhotosEdge) {
+    struct Case {
+        const char* look;
+        BlendMode mode;
+        double blur, alpha;
+    };
+    const Case cases[] = {
+        {"multiply, blur 12, after opacity 40", BlendMode::Multiply, 12, 40},
+        {"darken, blur 6, after opacity 40", BlendMode::Darken, 6, 40},
+        {"screen, blur 20, after opacity 30", BlendMode::Screen, 20, 30},
+    };
+    const int S = 160;
+    auto photo = makeBuffer(120, 90, [](int x, int y) {
+        int dark = y > 70 ? 4 : 1;  // the lower rows near black
+        return argb(255, (40 + x) / dark, (90 + y) / dark, (200 - x) / dark);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        Node root;
+        auto place = [](BitmapNode* b) {
+            b->setPosition(20.4, 17.7);
+            b->setScale(0.9);
+        };
+        place(root.add(bitmapNode(photo)));
+        BitmapNode* top = root.add(bitmapNode(photo));
+        place(top);
+        top->setBlendMode(c.mode);
+        top->setFilters({BlurFilter{c.blur, c.blur, 2}});
+        top->setAlpha(c.alpha);
+        auto got = PixelBuffer::filled(S, S, 0xffffffff);
+        Renderer().draw(root, viewOf(*got), {});
+
+        // The reference: the bottom copy over white, the top copy drawn plainly into a layer
+        // of its own, blurred, its alpha multiplied, then blended over the backdrop.
+        top->setVisible(false);
+        auto want = PixelBuffer::filled(S, S, 0xffffffff);
+        Renderer().draw(root, viewOf(*want), {});
+        Node alone;
+        place(alone.add(bitmapNode(photo)));
+        auto layer = PixelBuffer::filled(S, S, 0);
+        Renderer().draw(alone, viewOf(*layer), {});
+        kernels::scalar::boxBlur(viewOf(*layer), c.blur, c.blur, 2);
+        kernels::scalar::multiplyAlpha(viewOf(*layer), c.alpha);
+        kernels::scalar::composite(viewOf(*want), test::cviewOf(*layer), c.mode);
+
+        EXPECT_LE(test::maxDiff(*got, *want), 1);
+        // Down a column across the lower edge (at 17.7 + 81 = 98.7) and the rim below it.
+        for (int y = 90; y < 125; ++y) {
+            ASSERT_LE(test::channelDiff(got->pixel(70, y), want->pixel(70, y)), 1) << "row " << y;
+        }
+    }
+}
+
 // Filters run in list order. A contrast that clamps does not commute with a blur: blurring
 // first keeps the edge steep, blurring last softens it. Each order must equal the kernels'
 // references applied in that order.
