@@ -211,7 +211,7 @@ TEST_F(CollageTest, APhotoOfAUsualShapeCoversItsWholeCell) {
         board().showLayout(k);
         for (auto& c : board().node().children())
             if (c->name().starts_with("decor")) c->setVisible(false);
-        const auto run = framesPrincipal::layouts()[size_t(k - 1)];
+        const auto run = board().layouts()[size_t(k - 1)];
         for (const Shape& shape : shapes) {
             SCOPED_TRACE("layout " + std::to_string(k) + ", " + shape.name);
             for (int n = run.first; n < run.first + run.count; ++n) {
