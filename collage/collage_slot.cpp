@@ -31,8 +31,17 @@ void CollageSlot::setup() {
 
     GalleryFlowHooks hooks;
     hooks.decodeSize = [this]() -> std::optional<device::DecodeSize> { return decodeSize(); };
+    hooks.statusText = [this] { return screenStatus(); };
     flow_ = std::make_unique<GalleryFlow>(ctx_, node(), galleryFlowRow(variant_.flowRow), std::move(hooks));
     flow_->init();  // the check runs and, with no status text, shows nothing
+}
+
+TextField* CollageSlot::screenStatus() const {
+    // Looked up when there is something to say: the slot is made with its layout, inside a
+    // board that may not be in its screen yet.
+    for (Node* n = node().parent(); n; n = n->parent())
+        if (auto* status = dynamic_cast<TextField*>(n->child(kScreenStatus))) return status;
+    return nullptr;
 }
 
 device::DecodeSize CollageSlot::decodeSize() const {

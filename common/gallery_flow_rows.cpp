@@ -88,12 +88,12 @@ GalleryFlowRow row(FlowRowId id) {
             break;
         case FlowRowId::Slot:
         case FlowRowId::SlotSquare:
-            // No status text, no indicators, no save; errors are not listened for and a cancel
-            // only stops the listening.
+            // No status text, indicators or save of its own; an error is said in the frames
+            // screen's status text (the slot's hooks give it), a cancel only stops the listening.
             r.searchButton = "btnSearch3";
             r.firstStep = First::None;
             r.cancelText = "";
-            r.listenForErrors = false;
+            r.errorText = kReadError;
             r.holders = {{.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3", .boxWidth = 1024,
                           .boxHeight = id == FlowRowId::Slot ? 2000.0 : 1024.0, .content = Content::BitmapNode}};
             r.lastStep = Last::HideSearchButton;
