@@ -112,7 +112,9 @@ void Host::exit(int code) {
 
 void Host::releaseMemory() {
     renderer_.trimCaches();
-    ::malloc_trim(0);
+    // Handing pages back takes a few milliseconds for a large heap and the arenas' locks: a
+    // worker does it, not the app thread.
+    pool_.submit([] { ::malloc_trim(0); }, desktop::WorkerPool::Priority::Background);
 }
 
 void Host::setStageAlign(device::StageAlign align) {
