@@ -32,6 +32,7 @@ void CollageSlot::setup() {
     hooks.decodeSize = [this]() -> std::optional<device::DecodeSize> { return decodeSize(); };
     centradoAtSetup_ = centrado_->localTransform();
     hooks.coverBox = [this] { return cellBox(); };
+    hooks.statusText = [this] { return screenStatus(); };
     flow_ = std::make_unique<GalleryFlow>(ctx_, node(), galleryFlowRow(variant_.flowRow), std::move(hooks));
     flow_->init();  // the check runs and, with no status text, shows nothing
 }
@@ -52,6 +53,14 @@ std::optional<Rect> CollageSlot::cellBox() const {
     Rect box = maskToHolderParent.mapRect(mask->contentBounds());
     if (box.empty()) return std::nullopt;
     return box;
+}
+
+TextField* CollageSlot::screenStatus() const {
+    // Looked up when there is something to say: the slot is made with its layout, inside a
+    // board that may not be in its screen yet.
+    for (Node* n = node().parent(); n; n = n->parent())
+        if (auto* status = dynamic_cast<TextField*>(n->child(kScreenStatus))) return status;
+    return nullptr;
 }
 
 device::DecodeSize CollageSlot::decodeSize() const {

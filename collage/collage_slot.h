@@ -8,6 +8,7 @@
 #include "common/gallery_flow_rows.h"
 #include "common/photo_gestures.h"
 #include "engine/node.h"
+#include "engine/text_field.h"
 #include "common/app_context.h"
 
 namespace tinta::app {
@@ -53,6 +54,10 @@ public:
     // The cell, in the units of CENTRADO as the art placed it: a photo landing in the slot
     // is centred on CENTRADO's origin and covers this box. Null without a mask.
     std::optional<Rect> cellBox() const;
+    // The status text of the screen around the slot (the frames screen's infoBox3), where the
+    // slot says its errors; null when the slot is in no such screen.
+    static constexpr std::string_view kScreenStatus = "infoBox3";
+    TextField* screenStatus() const;
 
     // The size that a decode for this slot needs: the photo fitted into the box at the save's
     // scale of the slot, times kSharpUpToZoom.

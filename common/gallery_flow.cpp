@@ -69,11 +69,16 @@ void GalleryFlow::wireButtons() {
 
 void GalleryFlow::init() {
     auto& gallery = ctx_.device.gallery();
-    if (!gallery.canPick() || !gallery.canAdd()) showStatus(row_.supportMessage);
+    if ((!gallery.canPick() || !gallery.canAdd()) && !row_.supportMessage.empty()) showStatus(row_.supportMessage);
+}
+
+TextField* GalleryFlow::statusText() const {
+    if (status_) return status_;
+    return hooks_.statusText ? hooks_.statusText() : nullptr;
 }
 
 void GalleryFlow::showStatus(const std::string& text) {
-    if (status_) status_->setText(text);
+    if (TextField* status = statusText()) status->setText(text);
 }
 
 void GalleryFlow::onSearch() {
@@ -84,9 +89,7 @@ void GalleryFlow::onSearch() {
         switch (r.kind) {
             case device::PickResult::Kind::Selected: onImgSelect(r.item); break;
             case device::PickResult::Kind::Cancelled: onCancel(); break;
-            case device::PickResult::Kind::Error:
-                if (row_.listenForErrors) onError(r.error);
-                break;
+            case device::PickResult::Kind::Error: onError(r.error); break;
         }
     });
 }
@@ -131,10 +134,9 @@ void GalleryFlow::onImgSelect(const device::GalleryItem& item) {
             if (r.ok()) {
                 photoInfo_ = r.info;
                 onImageLoaded(r.image);
-            } else if (row_.listenForErrors) {
-                onError(r.error);
             } else {
-                decodeRequest_.reset();  // nobody shows the error: just stop listening
+                decodeRequest_.reset();  // a failed decode has nothing more to say
+                onError(r.error);
             }
         },
         size);
@@ -190,10 +192,14 @@ void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
 
     if (hooks_.placeThumbnails) hooks_.placeThumbnails(photo_);
     decodeRequest_.reset();
-    if (row_.lastStep == GalleryFlowRow::LastStep::ClearStatus)
+    if (row_.lastStep == GalleryFlowRow::LastStep::ClearStatus) {
         showStatus("");
-    else if (!row_.searchButton.empty())
-        needIn(view_, row_.searchButton).setVisible(false);
+    } else {
+        if (!row_.searchButton.empty()) needIn(view_, row_.searchButton).setVisible(false);
+        // A status text shared with the screen loses the error this load made good, and
+        // nothing else the screen said.
+        if (TextField* status = statusText(); status && status->text() == row_.errorText) status->setText("");
+    }
 }
 
 void GalleryFlow::saveImg() {

@@ -69,7 +69,6 @@ struct GalleryFlowRow {
     std::string firstStepText;
     std::string cancelText = "Search canceled";  // "" shows nothing
     std::string errorText;                       // gallery and decoder errors
-    bool listenForErrors = true;                 // false: errors are not listened for
 
     std::vector<HolderRule> holders;
     enum class LastStep { ClearStatus, HideSearchButton };
@@ -105,6 +104,9 @@ struct GalleryFlowHooks {
     // What a centred photo covers at its first placement, in the units of its holder's parent
     // (a collage cell); unset covers nothing more than the fit gives.
     std::function<std::optional<Rect>()> coverBox{};
+    // Where the flow's texts go when its view has no status text of its own (a collage slot
+    // says its errors in the frames screen's); null or unset shows them nowhere.
+    std::function<TextField*()> statusText{};
 };
 
 // Pick, decode, place, fit, render and add to the gallery for one screen. Made at the
@@ -144,7 +146,8 @@ public:
     // The last decoded photo, or null.
     const PixelBufferPtr& photo() const { return photo_; }
     void showStatus(const std::string& text);
-    TextField* statusText() const { return status_; }
+    // The status text the flow writes to: its view's own, else the one its hooks give.
+    TextField* statusText() const;
     Node* badge() const { return badge_; }
 
     bool listeningToGallery() const { return browsing_; }

@@ -104,12 +104,12 @@ GalleryFlowRow frames() {
 // frames1 and frames1copy10 fit into 1024 by 2000, frames1copy2 into the square.
 GalleryFlowRow slot(bool square) {
     GalleryFlowRow r;
-    // No status text, no indicators, no save; errors are not listened for and a cancel
-    // only stops the listening.
+    // No status text, indicators or save of its own; an error is said in the frames
+    // screen's status text (the slot's hooks give it), a cancel only stops the listening.
     r.searchButton = "btnSearch3";
     r.firstStep = First::None;
     r.cancelText = "";
-    r.listenForErrors = false;
+    r.errorText = kReadError;
     r.holders = {{.holder = "PRECONTENEDOR/CENTRADO/CONTENEDORL3", .boxWidth = 1024,
                   .boxHeight = square ? 1024.0 : 2000.0, .content = Content::BitmapNode, .centred = true}};
     r.lastStep = Last::HideSearchButton;

@@ -117,6 +117,9 @@ public:
     // Ends the app with this exit code once the current event has been handled.
     virtual void exit(int code) = 0;
     virtual void setStageAlign(StageAlign align) = 0;
+    // A screen was left: what the device keeps for what it drew and the heap pages freed with
+    // the screen may go back to the system now. A device without such means does nothing.
+    virtual void releaseMemory() {}
 };
 
 class Device {

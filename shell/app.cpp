@@ -72,6 +72,11 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
 
 App::App(Token) {}
 AppContext& App::context() const { return impl_->ctx; }
+std::string App::screen() const {
+    const AppRoot* root = impl_->navigator.root;
+    if (!root || root->currentState() == AppRoot::kMainMenu) return "menu";
+    return root->currentLabel();
+}
 App::~App() = default;
 
 }  // namespace tinta::app

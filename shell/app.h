@@ -24,6 +24,8 @@ public:
     // The context every controller is given, for tests and tools that put parts of the app
     // (a clip, a control) on the stage beside it.
     AppContext& context() const;
+    // What the app shows: "menu" on the main menu, else the screen's state label ("frames").
+    std::string screen() const;
 
 private:
     struct Token {};

@@ -47,7 +47,15 @@ void AppRoot::switchTo(std::string_view label) {
     if (state > 0) switchTo(state);
 }
 
-void AppRoot::showMainMenu() { switchTo(kMainMenu); }
+void AppRoot::showMainMenu() {
+    const bool leaving = clip_.currentState() != kMainMenu;
+    switchTo(kMainMenu);
+    if (!leaving) return;
+    // The screen is gone with its photos: what was drawn of it and the heap it used go back
+    // now, not at some later allocation.
+    ctx_.renderer.trimCaches();
+    ctx_.device.system().releaseMemory();
+}
 
 std::string AppRoot::upgradeLink() { return std::string("market://details?id=") + config::kStoreId; }
 

@@ -8,6 +8,7 @@
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
 #include "platform/desktop/codecs/photo_metadata.h"
+#include "platform/desktop/failure_log.h"
 #include "platform/desktop/gallery_folder.h"
 #include "platform/desktop/request.h"
 
@@ -36,6 +37,7 @@ bool FolderGallery::canAdd() const {
 }
 
 device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResult&)> done) {
+    done = loggingFailures(std::move(done));
     auto state = std::make_shared<RequestState>();
     if (!canPick()) {
         device::PickResult r;
@@ -88,6 +90,7 @@ void FolderGallery::dropped(const std::string& path, Point at) {
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
                                      std::function<void(const device::DecodeResult&)> done,
                                      std::optional<device::DecodeSize> atMost) {
+    done = loggingFailures(item.path, std::move(done));
     auto state = std::make_shared<RequestState>();
     overlay_.beginBusy();
     codecs::DecodeLimits limits;

@@ -1,6 +1,7 @@
 #include "platform/sdl/host.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <array>
 #include <chrono>
@@ -23,6 +24,21 @@ constexpr double kTickMs = 1000.0 / 60;
 constexpr uint32_t kLetterbox = 0xff000000;
 constexpr uint32_t kStageBackground = 0xff141417;
 
+// The allocator's own defaults keep what a left screen freed: after the first large buffer is
+// freed, glibc raises its mmap threshold and with it the trim threshold (up to 64 MB), and the
+// free space at the top of each worker's arena is never given back, not even by malloc_trim.
+// Fixed thresholds keep them low: buffers of up to 32 MB (mip levels, layers, rasters) still
+// come from the arenas and are reused, larger ones (whole photos) are mapped and unmapped, and
+// an arena's free top beyond 1 MB goes back to the system as it is freed.
+void tuneAllocator() {
+    static const bool once = [] {
+        ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        return true;
+    }();
+    (void)once;
+}
+
 desktop::Picker::Config pickerConfig(const Host::Options& o) {
     return {o.galleryFolder, std::filesystem::path(o.assetDir) / "samples", o.assetDir, o.openedPhotos};
 }
@@ -37,6 +53,7 @@ Host::Host(Options options)
 }
 
 Result<std::unique_ptr<Host>> Host::create(Options options) {
+    tuneAllocator();
     std::unique_ptr<Host> host(new Host(std::move(options)));
     auto opened = host->openWindow();
     if (!opened) return opened.error();
@@ -130,6 +147,13 @@ void Host::openLink(const std::string& url) {
 void Host::exit(int code) {
     exitCode_ = code;
     quit_ = true;
+}
+
+void Host::releaseMemory() {
+    renderer_.trimCaches();
+    // Handing pages back takes a few milliseconds for a large heap and the arenas' locks: a
+    // worker does it, not the app thread.
+    pool_.submit([] { ::malloc_trim(0); }, desktop::WorkerPool::Priority::Background);
 }
 
 void Host::setStageAlign(device::StageAlign align) {

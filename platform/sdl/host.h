@@ -67,6 +67,9 @@ public:
     void openLink(const std::string& url) override;
     void exit(int code) override;
     void setStageAlign(device::StageAlign align) override;
+    // Drops the window renderer's shared rasters and pooled layers; a worker then gives the
+    // allocator's free pages back to the system.
+    void releaseMemory() override;
 
 private:
     explicit Host(Options options);

@@ -9,6 +9,7 @@
 
 #include "platform/desktop/gallery_folder.h"
 #include "platform/sdl/host.h"
+#include "platform/sdl/state_report.h"
 #include "shell/app.h"
 #include "shell/app_root.h"
 
@@ -185,7 +186,11 @@ int main(int argc, char** argv) {
         }
         if (code == 0) std::printf("tinta %s: started with its files from %s\n", TINTA_VERSION, options.assetDir.c_str());
     } else {
-        code = host.value()->run();
+        tinta::sdl::StateReport report(*host.value(), [&app] { return app.value()->screen(); });
+        report.setPath(tinta::sdl::StateReport::pathFromEnvironment());
+        report.update();
+        while (host.value()->step()) report.update();
+        code = host.value()->exitCode();
     }
     app.value().reset();  // the app goes before the device it uses
     return code;

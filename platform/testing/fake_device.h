@@ -145,10 +145,12 @@ public:
         align = a;
         ++alignCalls;
     }
+    void releaseMemory() override { ++memoryReleases; }
     std::vector<std::string> links;
     std::optional<int> exitCode;
     device::StageAlign align = device::StageAlign::Centre;
     int alignCalls = 0;
+    int memoryReleases = 0;
 };
 
 class FakeDevice : public device::Device {

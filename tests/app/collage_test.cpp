@@ -589,19 +589,30 @@ TEST_F(CollageTest, TheNewestPickWinsOverAnOlderDecode) {
     EXPECT_FALSE(s.cr3().listeningToDecoder());
 }
 
-TEST_F(CollageTest, ADecodeErrorLeavesTheSlotEmptyAndListeningToNothing) {
+TEST_F(CollageTest, APhotoThatCannotBeReadIsSaidOnTheScreenAndLeavesTheSlotEmpty) {
     openTemplate(3);
-    for (const char* bad : {"corrupt/empty.jpg", "corrupt/chelsea_trunc_50pct.png", "corrupt/bomb_jpeg_sof_65500x65500.jpg"}) {
+    // Empty, truncated, too large, a folder, a file gone since it was listed.
+    for (const char* bad : {"corrupt/empty.jpg", "corrupt/chelsea_trunc_50pct.png",
+                            "corrupt/bomb_jpeg_sof_65500x65500.jpg", "corrupt", "corrupt/gone.jpg"}) {
         SCOPED_TRACE(bad);
+        screen().infoBox3().setText("");
         h.gallery().queuePick(fixture(bad));
         ASSERT_TRUE(h.tap("a8/btnSearch3"));
         h.tick(3);
+        EXPECT_EQ(screen().infoBox3().text(), "Error reading gallery");
         EXPECT_FALSE(slot(8).filled());
         EXPECT_TRUE(slot(8).btnSearch3().visible());
         EXPECT_FALSE(slot(8).cr3().listeningToDecoder());
         EXPECT_FALSE(slot(8).cr3().listeningToGallery());
     }
-    fill(8);  // and a new pick works
+    // A gallery that fails to pick is said alike.
+    h.gallery().queueError();
+    ASSERT_TRUE(h.tap("a9/btnSearch3"));
+    screen().infoBox3().setText("");
+    h.tick(2);
+    EXPECT_EQ(screen().infoBox3().text(), "Error reading gallery");
+    fill(8);  // and a new pick works, and ends the error
+    EXPECT_EQ(screen().infoBox3().text(), "");
 }
 
 // ---------------------------------------------------------------------------------------------

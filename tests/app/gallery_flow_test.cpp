@@ -329,7 +329,7 @@ class FlowRows : public ::testing::Test {
 protected:
     FlowRows() : ctx{navigator, device, stage, library, renderer, adjust} {}
 
-    std::unique_ptr<GalleryFlow> make(FlowRowId id) {
+    std::unique_ptr<GalleryFlow> make(FlowRowId id, app::GalleryFlowHooks hooks = {}) {
         if (view) stage.root().removeChild(view);
         view = stage.root().add(std::make_unique<Node>());
         const GalleryFlowRow& row = galleryFlowRow(id);
@@ -353,7 +353,7 @@ protected:
             Node& source = makePath(*view, row.sourceNode);
             if (source.numChildren() == 0) source.addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
         }
-        auto flow = std::make_unique<GalleryFlow>(ctx, *view, row);
+        auto flow = std::make_unique<GalleryFlow>(ctx, *view, row, std::move(hooks));
         flow->makePhotoNode();
         flow->wireButtons();
         flow->init();
@@ -476,7 +476,7 @@ TEST_F(FlowRows, TwoLayersShareOneBufferAndFitTheirScreensBox) {
     }
 }
 
-TEST_F(FlowRows, SlotsHideTheirSearchIgnoreErrorsAndFitTheirBox) {
+TEST_F(FlowRows, SlotsSayTheirErrorsInTheScreensStatusHideTheirSearchAndFitTheirBox) {
     struct Case {
         FlowRowId id;
         double scale;  // of a 1000 by 2000 photo
@@ -484,20 +484,42 @@ TEST_F(FlowRows, SlotsHideTheirSearchIgnoreErrorsAndFitTheirBox) {
     const Case cases[] = {{FlowRowId::Slot, 1.0}, {FlowRowId::SlotSquare, 0.512}};
     for (const Case& c : cases) {
         SCOPED_TRACE(app::flowRowName(c.id));
-        auto flow = make(c.id);
-        flow->onSearch();
-        device.fakeGallery().queueError();
-        device.deliver();
-        EXPECT_TRUE(flow->listeningToGallery()) << "errors are not listened for";
+        // The slot has no status text of its own: the screen around it lends one.
+        TextField screenStatus;
+        screenStatus.setText("Saved!");
+        app::GalleryFlowHooks hooks;
+        hooks.statusText = [&] { return &screenStatus; };
+        auto flow = make(c.id, std::move(hooks));
+        EXPECT_EQ(screenStatus.text(), "Saved!") << "the set-up says nothing";
+
         flow->onSearch();
         device.fakeGallery().queueCancel();
         device.deliver();
         EXPECT_FALSE(flow->listeningToGallery());
+        EXPECT_EQ(screenStatus.text(), "Saved!") << "a cancel says nothing";
 
+        flow->onSearch();
+        device.fakeGallery().queueError();
+        device.deliver();
+        EXPECT_EQ(screenStatus.text(), "Error reading gallery");
+        EXPECT_TRUE(flow->listeningToGallery()) << "the listeners stay after an error";
+
+        // A file that cannot be decoded: the same text, and the decoder is done with.
+        screenStatus.setText("");
+        flow->onImgSelect({fixture("corrupt/empty.jpg"), "empty.jpg"});
+        device.deliver();
+        EXPECT_EQ(screenStatus.text(), "Error reading gallery");
+        EXPECT_FALSE(flow->listeningToDecoder());
+
+        // A load ends the error it made good, and only that.
         flow->onImageLoaded(PixelBuffer::filled(1000, 2000, 0xff000000));
+        EXPECT_EQ(screenStatus.text(), "");
         EXPECT_FALSE(node("btnSearch3").visible());
         EXPECT_DOUBLE_EQ(node("CONTENEDORL3").scaleX(), c.scale);
         EXPECT_EQ(flow->photoNode().numChildren(), 0u) << "the bitmap node goes straight into the holder";
+        screenStatus.setText("Saved!");
+        flow->onImageLoaded(PixelBuffer::filled(10, 20, 0xff000000));
+        EXPECT_EQ(screenStatus.text(), "Saved!");
     }
 }
 

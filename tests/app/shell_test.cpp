@@ -70,8 +70,10 @@ TEST(Shell, MenuButtonsReachTheirScreensAndTheBackKeyReturnsFromEach) {
             EXPECT_EQ(h.state(), c.state);
         }
         h.tick();
+        const int releases = h.system().memoryReleases;
         EXPECT_TRUE(h.key(Key::Back)) << "the back key's default would leave the app";
         EXPECT_EQ(h.state(), AppRoot::kMainMenu);
+        EXPECT_EQ(h.system().memoryReleases, releases + 1);
         EXPECT_FALSE(h.system().exitCode);
     }
 }
@@ -88,9 +90,11 @@ TEST(Shell, EveryScreensBackButtonLeadsToTheMenu) {
         SCOPED_TRACE(c.menuButton);
         ASSERT_TRUE(h.tap(c.menuButton)) << h.error();
         ASSERT_NE(h.state(), AppRoot::kMainMenu);
+        const int releases = h.system().memoryReleases;
         ASSERT_TRUE(h.tap(c.back)) << h.error();
         EXPECT_EQ(h.state(), AppRoot::kMainMenu);
         EXPECT_EQ(h.root().screen(), nullptr) << "the screen went with its state";
+        EXPECT_EQ(h.system().memoryReleases, releases + 1) << "what the screen used goes back as it is left";
     }
 }
 
@@ -118,6 +122,7 @@ TEST(Shell, BackKeyOnTheMenuIsConsumedAndLeavesTheMenuAsItIs) {
     EXPECT_FALSE(h.system().exitCode);
     EXPECT_EQ(h.root().stateEntries(), entries);
     EXPECT_TRUE(h.ads().calls().empty()) << "the menu is not set up again";
+    EXPECT_EQ(h.system().memoryReleases, 0) << "no screen was left";
     // Still wired.
     ASSERT_TRUE(h.tap("b_adjust")) << h.error();
     EXPECT_EQ(h.label(), "ajustemanual");

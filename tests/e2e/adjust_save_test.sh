@@ -11,29 +11,34 @@ start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/b_adjust)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/adjust.png"
+wait_state 'screen ajustemanual'
+shot "$WORK/adjust.png"
 
 read -r x y < <(scene_node manualAdjustScreen/btnSearch)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/adjust.png" "$WORK/picker.png"
+wait_state 'picker open 1'
 # The picker's first cell: 24 from the left, under the 112-unit bar and a 12-unit gap, 216 across.
-sleep 1
+mark
 click_stage 132 232
-wait_change "$WORK/picker.png" "$WORK/loaded.png"
-sleep 1
-shot "$WORK/loaded.png"
+wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+expect_change "$WORK/adjust.png" "$WORK/loaded.png"
 
 # Saturation up: the knob to the right end of its track.
 read -r kx ky < <(scene_node manualAdjustScreen/mySlider1/sliderKnob)
 read -r ex _ < <(scene_node manualAdjustScreen/mySlider1/sliderTrack 1 0.5)
+mark
 drag_stage "$kx" "$ky" "$ex" "$ky"
-wait_change "$WORK/loaded.png" "$WORK/adjusted.png" $((WIDTH * HEIGHT / 50))
+wait_state
+expect_change "$WORK/loaded.png" "$WORK/adjusted.png" $((WIDTH * HEIGHT / 50))
 
 read -r x y < <(scene_node manualAdjustScreen/btnSave)
+mark
 click_stage "$x" "$y"
 wait_file "$WORK/gallery/Tinta/*.jpg"
-sleep 0.5
+wait_state 'busy 0'
 saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
 [ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
 case "$(basename "$saved")" in Tinta_????????_??????.jpg) ;; *) fail "unexpected name $saved" ;; esac

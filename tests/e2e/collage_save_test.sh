@@ -10,11 +10,15 @@ start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/b_frames)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/frames.png"
+wait_state 'screen frames'
+shot "$WORK/frames.png"
 read -r x y < <(scene_node framePretop/templates/faja2/marco1)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/frames.png" "$WORK/board.png"
+wait_state
+expect_change "$WORK/frames.png" "$WORK/board.png"
 
 # The stage point of a slot's centre (its search button), from the board's scene: the board's
 # holder places it; the slot sits at its cell's centre.
@@ -32,27 +36,30 @@ PY
 previous="$WORK/board.png"
 for n in 1 2 3 4; do
     read -r x y < <(slot_point "a$n")
+    mark
     click_stage "$x" "$y"
-    wait_change "$previous" "$WORK/picker$n.png"
-    sleep 0.5
+    wait_state 'picker open 2'
     # The picker's cells: 24 from the left, under the 112-unit bar and a 12-unit gap, 216 across.
+    mark
     click_stage $((132 + (n % 2) * 228)) 232
-    wait_change "$WORK/picker$n.png" "$WORK/filled$n.png"
-    sleep 0.5
-    shot "$WORK/filled$n.png"
+    wait_state 'picker closed' 'busy 0' "photos $n"
+    expect_change "$previous" "$WORK/filled$n.png" 2000
     previous="$WORK/filled$n.png"
 done
 
 # Pinch the first slot: Ctrl+wheel over it zooms the photo under the pointer.
 read -r x y < <(slot_point a1)
 read -r wx wy < <(to_window "$x" "$y")
+mark
 xdotool mousemove --window "$WID" "$wx" "$wy" sleep 0.1 keydown ctrl click 4 click 4 click 4 keyup ctrl
-wait_change "$previous" "$WORK/pinched.png" 2000
+wait_state
+expect_change "$previous" "$WORK/pinched.png" 2000
 
 read -r x y < <(scene_node framePretop/btnSave3)
+mark
 click_stage "$x" "$y"
 wait_file "$WORK/gallery/Tinta/*.jpg"
-sleep 0.5
+wait_state 'busy 0'
 saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
 [ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
 got=$(identify -format '%wx%h' "$saved" 2>/dev/null)

@@ -11,30 +11,37 @@ start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/b_special)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/effects.png"
+wait_state 'screen specialEffect'
+shot "$WORK/effects.png"
 
 read -r x y < <(scene_node specialEffectsScreen/btnSearch3)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/effects.png" "$WORK/picker.png"
-sleep 1
+wait_state 'picker open 1'
+mark
 click_stage 132 232
-wait_change "$WORK/picker.png" "$WORK/loaded.png"
-sleep 1
-shot "$WORK/loaded.png"
+wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+expect_change "$WORK/effects.png" "$WORK/loaded.png" $((WIDTH * HEIGHT / 50))
 
 read -r x y < <(scene_node specialEffectsScreen/tira/faja2/miniWPA1)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/loaded.png" "$WORK/effect.png" $((WIDTH * HEIGHT / 50))
+wait_state
+expect_change "$WORK/loaded.png" "$WORK/effect.png" $((WIDTH * HEIGHT / 50))
 
 read -r x y < <(scene_node specialEffectsScreen/ROTARCW)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/effect.png" "$WORK/turned.png" $((WIDTH * HEIGHT / 100))
+wait_state
+expect_change "$WORK/effect.png" "$WORK/turned.png" $((WIDTH * HEIGHT / 100))
 
 read -r x y < <(scene_node specialEffectsScreen/btnSave3)
+mark
 click_stage "$x" "$y"
 wait_file "$WORK/gallery/Tinta/*.jpg"
-sleep 0.5
+wait_state 'busy 0'
 saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
 [ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
 got=$(identify -format '%wx%h' "$saved" 2>/dev/null)

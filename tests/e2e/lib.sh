@@ -20,9 +20,47 @@ fail() {
     exit 1
 }
 
-# start_app TINTA GALLERY [ARG...]: starts the app on that gallery folder and waits for its window.
+# The app reports what it shows into this file (TINTA_STATE_FILE): the frames drawn, the
+# screen, the photos, the picker, the advert, whether it is busy or at rest. Checks wait for a
+# definite state there instead of for time.
+STATE="$WORK/state"
+MARK=0
+E2E_WAIT=${E2E_WAIT:-20}  # seconds a check waits for the app before it fails
+
+state_value() { sed -n "s/^$1 //p" "$STATE" 2>/dev/null; }
+seen() { tr '\n' ' ' <"$STATE" 2>/dev/null || echo "no state yet"; }
+
+# mark: remembers the last frame drawn, so that the next wait_state asks for a frame drawn after
+# the action that follows.
+mark() {
+    MARK=$(state_value frame)
+    MARK=${MARK:-0}
+}
+
+# wait_state [PATTERN...]: waits until the app has drawn a frame since the mark, is at rest, and
+# every PATTERN matches a whole line of its state ('screen frames', 'photos [1-9][0-9]*').
+wait_state() {
+    local deadline=$((SECONDS + E2E_WAIT)) ok p frame
+    while :; do
+        ok=0
+        if [ -f "$STATE" ]; then
+            ok=1
+            frame=$(state_value frame)
+            [ "${frame:-0}" -gt "$MARK" ] || ok=0
+            grep -qx 'rest 1' "$STATE" || ok=0
+            for p in "$@"; do grep -qx "$p" "$STATE" || ok=0; done
+        fi
+        [ "$ok" = 1 ] && return 0
+        kill -0 "$APP_PID" 2>/dev/null || fail "the app ended while waiting for: $*"
+        [ "$SECONDS" -lt "$deadline" ] || fail "waited ${E2E_WAIT}s for a new frame at rest with: $*; the app shows: $(seen)"
+        sleep 0.05
+    done
+}
+
+# start_app TINTA GALLERY [ARG...]: starts the app on that gallery folder and waits for its window
+# and its first frame of the main menu.
 start_app() {
-    TINTA_GALLERY="$2" TINTA_ASSETS="$ASSETS" "$1" "${@:3}" >"$WORK/app.log" 2>&1 &
+    TINTA_STATE_FILE="$STATE" TINTA_GALLERY="$2" TINTA_ASSETS="$ASSETS" "$1" "${@:3}" >"$WORK/app.log" 2>&1 &
     APP_PID=$!
     WID=""
     for _ in $(seq 1 100); do
@@ -33,7 +71,8 @@ start_app() {
     done
     [ -n "$WID" ] || fail "no window appeared"
     eval "$(xdotool getwindowgeometry --shell "$WID")"  # WIDTH HEIGHT X Y
-    sleep 1  # the first frame
+    MARK=0
+    wait_state 'screen menu'
 }
 
 # The window point of a stage point, as the host maps it: scaled to fit, centred.
@@ -71,26 +110,26 @@ shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"; 
 # Pixels that differ between two screenshots (beyond a little noise).
 differing() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true; }
 
-# wait_change BEFORE AFTER [MIN]: takes screenshots into AFTER until at least MIN pixels (default
-# a tenth of the window) differ from BEFORE; fails after a generous bound.
-wait_change() {
-    local min=${3:-$((WIDTH * HEIGHT / 10))}
-    for _ in $(seq 1 100); do
+# expect_change BEFORE AFTER [MIN]: after a wait_state, a screenshot into AFTER in which at least
+# MIN pixels (default a tenth of the window) differ from BEFORE; a few tries within a second
+# (the window may take a moment to show the frame drawn), then a failure saying what it saw.
+expect_change() {
+    local min=${3:-$((WIDTH * HEIGHT / 10))} n=0
+    for _ in 1 2 3 4 5; do
         shot "$2"
-        local n
         n=$(differing "$1" "$2")
         [ "${n%.*}" -ge "$min" ] 2>/dev/null && return 0
-        kill -0 "$APP_PID" 2>/dev/null || fail "the app ended"
         sleep 0.2
     done
-    fail "the screen did not change ($2)"
+    fail "only $n pixels of $2 differ from $1, not $min; the app shows: $(seen)"
 }
 
 # wait_file GLOB: waits until a file matches.
 wait_file() {
-    for _ in $(seq 1 150); do
-        compgen -G "$1" >/dev/null && return 0
-        sleep 0.2
+    local deadline=$((SECONDS + E2E_WAIT))
+    until compgen -G "$1" >/dev/null; do
+        kill -0 "$APP_PID" 2>/dev/null || fail "the app ended while waiting for $1"
+        [ "$SECONDS" -lt "$deadline" ] || fail "no file $1 after ${E2E_WAIT}s; the app shows: $(seen)"
+        sleep 0.1
     done
-    fail "no file $1"
 }

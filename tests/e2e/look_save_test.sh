@@ -9,8 +9,8 @@ source "$(dirname "$0")/lib.sh"
 TINTA=$1
 SYMBOL=$2  # not SCREEN: the window geometry sets that
 case $SYMBOL in
-  magazine) MENU=b_magazine THUMB=miniWA3 ;;
-  pencilSketcfaja) MENU=b_artistic THUMB=miniWA1 ;;
+  magazine) MENU=b_magazine LABEL=magazine THUMB=miniWA3 ;;
+  pencilSketcfaja) MENU=b_artistic LABEL=artistic THUMB=miniWA1 ;;
   *) fail "unknown screen $SYMBOL" ;;
 esac
 PHOTO="$FIXTURES/photos/sunset.jpg"
@@ -20,34 +20,41 @@ start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/$MENU)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/screen.png"
+wait_state "screen $LABEL"
+shot "$WORK/screen.png"
 
 read -r x y < <(scene_node $SYMBOL/btnSearch3)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/screen.png" "$WORK/picker.png"
-sleep 1
+wait_state 'picker open 1'
+mark
 click_stage 132 232  # the picker's first cell
-wait_change "$WORK/picker.png" "$WORK/loaded.png"
-sleep 1
-shot "$WORK/loaded.png"
+wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+expect_change "$WORK/screen.png" "$WORK/loaded.png" $((WIDTH * HEIGHT / 50))
 
 read -r x y < <(scene_node $SYMBOL/tira/faja2/$THUMB/backing)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/loaded.png" "$WORK/look.png" $((WIDTH * HEIGHT / 50))
+wait_state
+expect_change "$WORK/loaded.png" "$WORK/look.png" $((WIDTH * HEIGHT / 50))
 
 # Pinch in a little over the stage, then a quarter turn's half by the rotate button.
 read -r sx sy < <(scene_node $SYMBOL/PRE/PRECONTENEDOR/fondo)
 read -r wx wy < <(to_window "$sx" "$sy")
+mark
 xdotool mousemove --window "$WID" "$wx" "$wy" sleep 0.1 keydown ctrl click 4 sleep 0.05 click 4 keyup ctrl
 read -r x y < <(scene_node $SYMBOL/ROTARCW)
 click_stage "$x" "$y"
-wait_change "$WORK/look.png" "$WORK/turned.png"
+wait_state
+expect_change "$WORK/look.png" "$WORK/turned.png"
 
 read -r x y < <(scene_node $SYMBOL/btnSave3)
+mark
 click_stage "$x" "$y"
 wait_file "$WORK/gallery/Tinta/*.jpg"
-sleep 0.5
+wait_state 'busy 0'
 saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
 [ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
 got=$(identify -format '%wx%h' "$saved" 2>/dev/null)

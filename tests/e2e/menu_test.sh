@@ -8,22 +8,29 @@ start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/b_adjust)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/adjust.png"
+wait_state 'screen ajustemanual'
+expect_change "$WORK/menu.png" "$WORK/adjust.png"
 
+mark
 xdotool key --window "$WID" Escape
-wait_change "$WORK/adjust.png" "$WORK/back.png"
+wait_state 'screen menu'
 kill -0 "$APP_PID" || fail "the back key ended the app"
 # Back on the menu (an interstitial may have come up over it: close it the way a user does).
-if [ "$(differing "$WORK/menu.png" "$WORK/back.png")" -gt $((WIDTH * HEIGHT / 10)) ]; then
+if [ "$(state_value advert)" = shown ]; then
+    mark
     xdotool key --window "$WID" Escape
-    wait_change "$WORK/back.png" "$WORK/back2.png"
+    wait_state 'screen menu' 'advert none'
 fi
+shot "$WORK/back.png"
+n=$(differing "$WORK/menu.png" "$WORK/back.png")
+[ "${n%.*}" -lt $((WIDTH * HEIGHT / 10)) ] || fail "back on the menu, $n pixels differ from the menu at start; the app shows: $(seen)"
 
 read -r x y < <(scene_node mainMenu/btnExit)
 click_stage "$x" "$y"
 for _ in $(seq 1 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "the exit button did not end the app"
+kill -0 "$APP_PID" 2>/dev/null && fail "the exit button did not end the app; the app shows: $(seen)"
 set +e
 wait "$APP_PID"
 code=$?

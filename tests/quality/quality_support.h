@@ -88,7 +88,7 @@ inline const std::vector<ScreenRow>& screens() {
         {"b_artistic", "artistic", "btnSearch3", "btnSave3", "b_retorno3", "infoBox3", "guardando", "salvo", 1024, 1024,
          plus({"Saved!"})},
         {"b_frames", "frames", "", "btnSave3", "b_retorno3", "infoBox3", "guardando", "salvo", 1024, 1024,
-         with({"saving...", "Saved!"})},
+         with({"saving...", "Saved!", "Error reading gallery"})},
     };
     return rows;
 }

@@ -97,6 +97,51 @@ TEST_F(Decoder, AFileThatIsNoImageIsAnErrorNamingIt) {
     }
 }
 
+// The screen says only its fixed text; the cause goes to the log, on one line naming the file.
+TEST_F(Decoder, EveryFailureIsLoggedOnOneLineWithTheFileAndItsCause) {
+    fs::path unreadable = dir.path() / "locked.jpg";
+    fs::copy_file(testing::fixtures() / "photos/sunset.jpg", unreadable);
+    fs::permissions(unreadable, fs::perms::none);
+    const bool canLock = ::access(unreadable.c_str(), R_OK) != 0;  // not when run as root
+    struct Case {
+        fs::path path;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {testing::fixtures() / "corrupt/empty.jpg", "the file is empty"},
+        {testing::fixtures() / "corrupt/sunset_trunc_50pct.jpg", "ends early"},
+        {testing::fixtures() / "corrupt/bomb_jpeg_sof_65500x65500.jpg", "too large"},
+        {testing::fixtures() / "corrupt", "is a folder"},
+        {dir.path() / "gone.jpg", "No such file"},
+        {unreadable, canLock ? "Permission denied" : nullptr},
+    };
+    for (const Case& c : cases) {
+        if (!c.cause) continue;
+        SCOPED_TRACE(c.path.string());
+        device::DecodeResult got;
+        bool called = false;
+        ::testing::internal::CaptureStderr();
+        auto req = device.decoder().load({c.path.string(), c.path.filename().string()}, [&](const device::DecodeResult& r) {
+            got = r;
+            called = true;
+        });
+        bool arrived = pumpUntil(queue, [&] { return called; });
+        std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(arrived);
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(log, "tinta: photo not loaded: " + got.error + " (" + c.path.string() + ")\n");
+        EXPECT_NE(got.error.find(c.cause), std::string::npos) << got.error;
+    }
+    // A decode that works logs nothing.
+    bool called = false;
+    ::testing::internal::CaptureStderr();
+    auto req = device.decoder().load({(testing::fixtures() / "photos/chelsea.png").string(), "chelsea.png"},
+                                     [&](const device::DecodeResult&) { called = true; });
+    bool arrived = pumpUntil(queue, [&] { return called; });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(Decoder, ADroppedRequestDeliversNothing) {
     std::string path = (testing::fixtures() / "photos/after-the-rain.jpg").string();
     int calls = 0;
@@ -337,9 +382,13 @@ TEST_F(Gallery, SupportFollowsTheFolder) {
     });
     EXPECT_FALSE(called);
     EXPECT_FALSE(overlay.picker().isOpen());
-    ASSERT_TRUE(pumpUntil(queue, [&] { return called; }));
+    ::testing::internal::CaptureStderr();
+    bool arrived = pumpUntil(queue, [&] { return called; });
+    std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(arrived);
     EXPECT_EQ(got.kind, device::PickResult::Kind::Error);
     EXPECT_NE(got.error.find((dir.path() / "not-there").string()), std::string::npos) << got.error;
+    EXPECT_EQ(log, "tinta: no photo picked: " + got.error + "\n") << "and the cause is logged";
 }
 
 TEST_F(DeviceFixture, HouseAdsLoadAnInterstitialInAFewSecondsAndShowItOnce) {

@@ -1,11 +1,16 @@
 // The SDL host on SDL's offscreen driver: real SDL events in, stage events out.
 #include "platform/sdl/host.h"
+#include "platform/sdl/state_report.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
 
+#include "engine/bitmap_node.h"
 #include "engine/renderer/mip_chain.h"
 #include "tests/fixtures.h"
 #include "tests/platform/desktop/test_support.h"
@@ -191,6 +196,50 @@ TEST_F(HostFixture, AtRestAnEventOrACompletionEndsTheWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     // The decoder's worker made the smaller sizes before handing the photo over.
     EXPECT_EQ(MipChain::of(*image).levelsBuilt(), MipChain::of(*image).maxLevel());
+}
+
+// What an outside test reads: the state written whole after the turns that changed it.
+TEST_F(HostFixture, TheStateReportSaysWhatIsShownOnceItIsDrawn) {
+    std::string screen = "menu";
+    StateReport report(*host, [&] { return screen; });
+    namespace fs = std::filesystem;
+    const fs::path file = dir.path() / "state";
+    auto read = [&] {
+        std::map<std::string, std::string> lines;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            size_t space = line.find(' ');
+            lines[line.substr(0, space)] = line.substr(space + 1);
+        }
+        return lines;
+    };
+    report.update();
+    EXPECT_FALSE(fs::exists(file)) << "off unless a file is named";
+
+    report.setPath(file);
+    ASSERT_TRUE(settle(*host));
+    report.update();
+    auto at = read();
+    EXPECT_GE(std::stoi(at["frame"]), 1) << "the first frame is drawn";
+    EXPECT_EQ(at["screen"], "menu");
+    EXPECT_EQ(at["photos"], "0");
+    EXPECT_EQ(at["picker"], "closed");
+    EXPECT_EQ(at["advert"], "none");
+    EXPECT_EQ(at["busy"], "0");
+    EXPECT_EQ(at["rest"], "1");
+
+    // The picker over an empty gallery lists the sample photos; a photo shown is counted.
+    screen = "ajustemanual";
+    auto pick = host->device().gallery().pick([](const device::PickResult&) {});
+    host->stage().root().addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(8, 8, 0xff000000)));
+    desktop::Picker& picker = host->overlay().picker();
+    for (int i = 0; i < 500 && (picker.scanning() || !settle(*host)); ++i) host->step(kTurnMs);
+    report.update();
+    at = read();
+    EXPECT_EQ(at["screen"], "ajustemanual");
+    EXPECT_EQ(at["photos"], "1");
+    EXPECT_EQ(at["picker"], "open " + std::to_string(picker.itemCount()));
+    EXPECT_GT(picker.itemCount(), 0u);
 }
 
 }  // namespace
