@@ -593,7 +593,7 @@ TEST_F(CollageTest, APhotoThatCannotBeReadIsSaidOnTheScreenAndLeavesTheSlotEmpty
     openTemplate(3);
     // Empty, truncated, too large, a folder, a file gone since it was listed.
     for (const char* bad : {"corrupt/empty.jpg", "corrupt/chelsea_trunc_50pct.png",
-                            "corrupt/bomb_jpeg_sof_65500x65500.jpg", "corrupt", "corrupt/gone.jpg"}) {
+                            "corrupt/bomb_jpeg_sof_65500x65500.jpg", "corrupt", "absent/gone.jpg"}) {
         SCOPED_TRACE(bad);
         screen().infoBox3().setText("");
         h.gallery().queuePick(fixture(bad));

@@ -10,23 +10,24 @@ cp "$FIXTURES/photos/sunset.jpg" "$WORK/gallery/"   # 1024 x 1024, the gallery's
 cp "$FIXTURES/photos/chelsea.png" "$WORK/opened.png"  # 451 x 300, named on the command line
 start_app "$TINTA" "$WORK/gallery" "$WORK/opened.png"
 xdotool search --class "^$ID\$" | grep -qx "$WID" || fail "the window's class is not $ID"
-shot "$WORK/menu.png"
 
 read -r x y < <(scene_node mainMenu/b_adjust)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/menu.png" "$WORK/adjust.png"
+wait_state 'screen ajustemanual'
 read -r x y < <(scene_node manualAdjustScreen/btnSearch)
+mark
 click_stage "$x" "$y"
-wait_change "$WORK/adjust.png" "$WORK/picker.png"
-sleep 1
+wait_state 'picker open 2'  # the named photo and the gallery's
+mark
 click_stage 132 232  # the first cell
-wait_change "$WORK/picker.png" "$WORK/loaded.png"
-sleep 1
+wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
 
 read -r x y < <(scene_node manualAdjustScreen/btnSave)
+mark
 click_stage "$x" "$y"
 wait_file "$WORK/gallery/Tinta/*.jpg"
-sleep 0.5
+wait_state 'busy 0'
 size=$(identify -format '%wx%h' "$WORK/gallery/Tinta/"*.jpg)
 [ "$size" = 451x300 ] || fail "the first photo in the picker was not the one named (saved $size)"
 echo "the named photo came first and was saved at 451x300; the window's class is $ID"
