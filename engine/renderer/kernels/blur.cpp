@@ -209,8 +209,8 @@ using namespace simd;
 // The vector sums start at half the width, so that a multiply-shift of the sum rounds.
 struct Divider {
     I mul;
-    __m128i shift;
-    explicit Divider(const detail::BoxWindow& w) : mul(set16(int(w.mul))), shift(_mm_cvtsi32_si128(w.shift)) {}
+    Shift shift;
+    explicit Divider(const detail::BoxWindow& w) : mul(set16(int(w.mul))), shift(shiftBy(w.shift)) {}
     I operator()(I sum) const { return srl16v(mulhi16(sum, mul), shift); }
 };
 
