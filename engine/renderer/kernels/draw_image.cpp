@@ -281,9 +281,8 @@ inline I laneIndices() {
 // 32-bit lane. Gives B, G, R, A rounded, one per 32-bit lane. top * 128 + (bottom - top) * wy
 // is top * (128 - wy) + bottom * wy, at most 255 * 128: wrapping 16-bit arithmetic is exact.
 inline I bilinear(I top, I bottom, I wy, I wx) {
-    static constexpr int8_t kPairs[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
     I col = add16(sll16(top, 7), mul16(sub16(bottom, top), wy));
-    return srl32(add32(madd16(shuffle8(col, pattern(kPairs)), wx), set32(8192)), 14);
+    return srl32(add32(madd16(interleaveHalves16(col), wx), set32(8192)), 14);
 }
 
 }  // namespace

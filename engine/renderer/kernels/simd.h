@@ -149,7 +149,13 @@ inline I set16(int x) { return of(vdupq_n_s16(int16_t(x))); }
 inline I set32(int x) { return of(vdupq_n_s32(x)); }
 inline I lo8(I v) { return of(vmovl_u8(vget_low_u8(u8(v)))); }
 inline I hi8(I v) { return of(vmovl_high_u8(u8(v))); }
-inline I pack16(I lo, I hi) { return of(vqmovun_high_s16(vqmovun_s16(s16(lo)), s16(hi))); }
+// Clamped, then the low bytes: what a saturating narrow gives, in instructions that emulators
+// too run as whole vectors.
+inline I pack16(I lo, I hi) {
+    const int16x8_t none = vdupq_n_s16(0), full = vdupq_n_s16(255);
+    return of(vuzp1q_u8(vreinterpretq_u8_s16(vminq_s16(vmaxq_s16(s16(lo), none), full)),
+                        vreinterpretq_u8_s16(vminq_s16(vmaxq_s16(s16(hi), none), full))));
+}
 inline I pack16Ordered(I lo, I hi) { return pack16(lo, hi); }
 inline I add16(I a, I b) { return of(vaddq_u16(u16(a), u16(b))); }
 inline I sub16(I a, I b) { return of(vsubq_u16(u16(a), u16(b))); }
@@ -321,10 +327,39 @@ inline I div255(I x) {
 }
 
 // Each pixel's alpha copied into its four 16-bit lanes (after lo8 / hi8).
+#if defined(__ARM_NEON)
+// By shifts within each pixel's 64 bits: a table look-up costs several times more.
+inline I alphas16(I v) {
+    uint64x2_t a = vshrq_n_u64(u64(v), 48);
+    a = vsliq_n_u64(a, a, 16);
+    return of(vsliq_n_u64(a, a, 32));
+}
+#else
 inline I alphas16(I v) {
     static constexpr int8_t kPattern[16] = {6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15};
     return shuffle8(v, pattern(kPattern));
 }
+#endif
+
+// a - b per channel in 16-bit lanes: the halves lo8 and hi8 would give.
+#if defined(__ARM_NEON)
+inline I differenceLo(I a, I b) { return of(vsubl_u8(vget_low_u8(u8(a)), vget_low_u8(u8(b)))); }
+inline I differenceHi(I a, I b) { return of(vsubl_high_u8(u8(a), u8(b))); }
+#else
+inline I differenceLo(I a, I b) { return maddubs16(unpacklo8(a, b), set16(int16_t(0xff01))); }
+inline I differenceHi(I a, I b) { return maddubs16(unpackhi8(a, b), set16(int16_t(0xff01))); }
+#endif
+
+// Within each 64-bit half of a 128-bit lane, 16-bit lanes 0-3 of the low half beside those of
+// the high half: [0 4 1 5 2 6 3 7].
+#if defined(__ARM_NEON)
+inline I interleaveHalves16(I v) { return of(vzip1q_u16(u16(v), vextq_u16(u16(v), u16(v), 4))); }
+#else
+inline I interleaveHalves16(I v) {
+    static constexpr int8_t kPairs[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
+    return shuffle8(v, pattern(kPairs));
+}
+#endif
 
 // The four channels of each pixel as floats: B, G, R, A.
 struct Channels {
