@@ -20,9 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # Debian's pkg-config for the triplet reads the arm64 .pc files.
 set(PKG_CONFIG_EXECUTABLE ${TINTA_TRIPLET}-pkg-config CACHE FILEPATH "")
 
-# The built programs run under qemu-user with the arm64 loader and libraries, for test discovery
-# at build time and for ctest.
+# The built programs run under qemu-user, for test discovery at build time and for ctest, with
+# the loader and libraries of the arm64 libc6 (multiarch, under /). The cross toolchain's own
+# loader in /usr/aarch64-linux-gnu is of another glibc release than the libc6:arm64 that the
+# libraries bring, and a loader with another release's libc hangs as soon as glib loads a module.
 find_program(TINTA_QEMU qemu-aarch64)
 if(TINTA_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TINTA_QEMU} -L /usr/${TINTA_TRIPLET})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TINTA_QEMU} -L /)
 endif()
