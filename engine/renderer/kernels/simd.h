@@ -212,7 +212,14 @@ inline I packs32(I lo, I hi) { return of(vqmovn_high_s32(vqmovn_s32(s32(lo)), s3
 template <int k>
 inline I spread32(I v) { return vdupq_laneq_u32(v, k); }
 inline F toFloat(I v) { return vcvtq_f32_s32(s32(v)); }
-inline I toInt(F v) { return of(vcvtnq_s32_f32(v)); }  // rounds to nearest, ties to even
+// Rounds to nearest, ties to even, as cvtps2dq does: adding 1.5 * 2^23 leaves the rounded value
+// in the low mantissa bits. Exact below 2^22 in magnitude, which every row keeps to (channels
+// and alphas in 0..255, or beyond 255 only to be clamped to it: larger values still give
+// larger results). A float-to-integer conversion costs several times more under emulators.
+inline I toInt(F v) {
+    const F magic = vdupq_n_f32(12582912.0f);
+    return vsubq_u32(vreinterpretq_u32_f32(vaddq_f32(v, magic)), vreinterpretq_u32_f32(magic));
+}
 inline F setf(float x) { return vdupq_n_f32(x); }
 inline F zerof() { return vdupq_n_f32(0.0f); }
 inline F addf(F a, F b) { return vaddq_f32(a, b); }
