@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the Debian package and checks it against the executable and the install: every library
 # the executable links is provided by a package it depends on (so the dependencies come from
-# the libraries, by dpkg-shlibdeps), and its files are exactly the installed files.
+# the libraries, by dpkg-shlibdeps), its architecture is the executable's (a cross build's
+# package is for the processor it was built for), and its files are exactly the installed files.
 # With lintian, the package also passes it: no error or warning (tags only a real maintainer
 # can clear are overridden in the package, each with its reason), Debian's hardening flags in
 # the executable, and no folder of the machine it was built on inside it.
-# Usage: package_test.sh CMAKE CPACK BUILD_DIR [LINTIAN SOURCE_DIR]
+# Usage: package_test.sh CMAKE CPACK BUILD_DIR OBJDUMP [LINTIAN SOURCE_DIR]
+#        (OBJDUMP: the one of the build's target)
 set -euo pipefail
-cmake=$1 cpack=$2 build=$3 lintian=${4:-} source=${5:-}
+cmake=$1 cpack=$2 build=$3 objdump=${4:-objdump} lintian=${5:-} source=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -20,12 +22,19 @@ fail() {
 }
 deb=$(ls "$work"/out/*.deb)
 [ "$(dpkg-deb -f "$deb" Package)" = tinta ] || fail "the package is not named tinta"
+machine=$("$objdump" -f "$build/tinta" | sed -n 's/^architecture: \([^,]*\).*/\1/p')
+case "$machine" in
+  i386:x86-64) arch=amd64 ;;
+  aarch64) arch=arm64 ;;
+  *) fail "no Debian architecture known for the executable's $machine" ;;
+esac
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package is for $(dpkg-deb -f "$deb" Architecture), the executable for $arch"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The package names alone, one a line (versions and alternatives' bars dropped).
 names=$(sed 's/([^)]*)//g; s/[,|]/\n/g' <<<"$depends" | tr -d ' ')
 # The packages that hold the linked libraries, as dpkg knows them here.
-needed=$(objdump -p "$build/tinta" | awk '$1 == "NEEDED" { print $2 }')
+needed=$("$objdump" -p "$build/tinta" | awk '$1 == "NEEDED" { print $2 }')
 [ -n "$needed" ] || fail "no linked libraries found"
 # One dpkg query for all of them: each answer line is "package[:arch][, ...]: /path/lib".
 dpkg -S $(for lib in $needed; do echo "*/$lib"; done) 2>/dev/null | grep -v '^diversion' >"$work/owners.txt" || true

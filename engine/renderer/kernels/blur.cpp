@@ -209,14 +209,11 @@ using namespace simd;
 // The vector sums start at half the width, so that a multiply-shift of the sum rounds.
 struct Divider {
     I mul;
-    __m128i shift;
-    explicit Divider(const detail::BoxWindow& w) : mul(set16(int(w.mul))), shift(_mm_cvtsi32_si128(w.shift)) {}
+    Shift shift;
+    explicit Divider(const detail::BoxWindow& w) : mul(set16(int(w.mul))), shift(shiftBy(w.shift)) {}
     I operator()(I sum) const { return srl16v(mulhi16(sum, mul), shift); }
 };
 
-// a - b per channel, in 16-bit lanes: the halves lo8 and hi8 would give.
-inline I differenceLo(I a, I b) { return maddubs16(unpacklo8(a, b), set16(int16_t(0xff01))); }
-inline I differenceHi(I a, I b) { return maddubs16(unpackhi8(a, b), set16(int16_t(0xff01))); }
 
 template <bool Add, bool Sub, bool Out>
 void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,

@@ -1,6 +1,10 @@
 // Picks the row table for this processor once, at the first kernel call.
 #include <atomic>
 
+#if defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include "engine/renderer/kernels.h"
 #include "engine/renderer/kernels/rows.h"
 
@@ -14,23 +18,45 @@ namespace {
     }
 
 const detail::RowTable kScalar = TINTA_ROW_TABLE(scalar);
+#if defined(__x86_64__)
 const detail::RowTable kSse41 = TINTA_ROW_TABLE(sse41);
 const detail::RowTable kAvx2 = TINTA_ROW_TABLE(avx2);
+#elif defined(__aarch64__)
+const detail::RowTable kNeon = TINTA_ROW_TABLE(neon);
+#endif
 
 const detail::RowTable& table(Isa isa) {
     switch (isa) {
+#if defined(__x86_64__)
         case Isa::Avx2: return kAvx2;
         case Isa::Sse41: return kSse41;
-        case Isa::Scalar: break;
+#elif defined(__aarch64__)
+        case Isa::Neon: return kNeon;
+#endif
+        default: break;
     }
     return kScalar;
 }
 
+bool supported(Isa isa) {
+    switch (isa) {
+        case Isa::Scalar: return true;
+#if defined(__x86_64__)
+        case Isa::Sse41: __builtin_cpu_init(); return __builtin_cpu_supports("sse4.1");
+        // The AVX2 units are also built with FMA available, so both must be present.
+        case Isa::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#elif defined(__aarch64__)
+        // Advanced SIMD is part of every aarch64 processor that Linux runs on, but the kernel
+        // still says so.
+        case Isa::Neon: return (getauxval(AT_HWCAP) & HWCAP_ASIMD) != 0;
+#endif
+        default: return false;
+    }
+}
+
 Isa best() {
-    __builtin_cpu_init();
-    // The AVX2 units are also built with FMA available, so both must be present.
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Isa::Avx2;
-    if (__builtin_cpu_supports("sse4.1")) return Isa::Sse41;
+    for (Isa isa : {Isa::Avx2, Isa::Sse41, Isa::Neon})
+        if (supported(isa)) return isa;
     return Isa::Scalar;
 }
 
@@ -52,12 +78,7 @@ const detail::RowTable& detail::activeRows() { return table(current()); }
 
 Isa activeIsa() { return current(); }
 
-bool isaSupported(Isa isa) {
-    if (isa == Isa::Scalar) return true;
-    __builtin_cpu_init();
-    if (isa == Isa::Sse41) return __builtin_cpu_supports("sse4.1");
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
+bool isaSupported(Isa isa) { return supported(isa); }
 
 bool setActiveIsa(Isa isa) {
     if (!isaSupported(isa)) return false;
@@ -69,6 +90,7 @@ std::string_view isaName(Isa isa) {
     switch (isa) {
         case Isa::Avx2: return "avx2";
         case Isa::Sse41: return "sse4.1";
+        case Isa::Neon: return "neon";
         case Isa::Scalar: break;
     }
     return "scalar";

@@ -125,12 +125,24 @@ namespace {
 
 using namespace simd;
 
-inline __m128i pair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+// Two adjacent pixels: the taps of one bitmap row.
+#if defined(__aarch64__)
+using Pair = uint32x2_t;
+inline Pair pair(const uint32_t* p) { return vld1_u32(p); }
+
+inline uint16x4_t div255x(uint16x4_t x) {
+    uint16x4_t t = vadd_u16(x, vdup_n_u16(128));
+    return vshr_n_u16(vadd_u16(t, vshr_n_u16(t, 8)), 8);
+}
+#else
+using Pair = __m128i;
+inline Pair pair(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
 inline __m128i div255x(__m128i x) {
     __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
+#endif
 
 // Plain helpers rather than <algorithm>'s: a template instantiated in this unit could be shared
 // by the linker with code built for a plainer processor.
@@ -170,12 +182,12 @@ struct OnePixel {
         if (aheadU | aheadV) {
             const int64_t px = clamped((u + aheadU) >> 16, 0, w - 1), py = clamped((v + aheadV) >> 16, 0, h - 2);
             const char* at = reinterpret_cast<const char*>(src.pixels + py * src.stride + px);
-            _mm_prefetch(at, _MM_HINT_T0);
-            _mm_prefetch(at + src.stride * 4, _MM_HINT_T0);
+            prefetch(at);
+            prefetch(at + src.stride * 4);
         }
         int64_t x0 = u >> 16, y0 = v >> 16;
         if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) return;
-        __m128i top, bottom;
+        Pair top, bottom;
         if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
             const uint32_t* p = src.pixels + y0 * src.stride + x0;
             top = pair(p);
@@ -189,9 +201,24 @@ struct OnePixel {
             top = pair(t);
             bottom = pair(t + 2);
         }
+        int wx = int((u >> 9) & 127);
+#if defined(__aarch64__)
+        const uint16_t wy = uint16_t((v >> 9) & 127);
+        // Vertical step on both columns at once: [left B G R A, right B G R A].
+        uint16x8_t col = vaddq_u16(vmulq_n_u16(vmovl_u8(vreinterpret_u8_u32(top)), uint16_t(128 - wy)),
+                                   vmulq_n_u16(vmovl_u8(vreinterpret_u8_u32(bottom)), wy));
+        uint32x4_t s32 = vaddq_u32(vmull_n_u16(vget_low_u16(col), uint16_t(128 - wx)),
+                                   vmull_n_u16(vget_high_u16(col), uint16_t(wx)));
+        uint16x4_t s = vmovn_u32(vshrq_n_u32(vaddq_u32(s32, vdupq_n_u32(8192)), 14));
+        if (opacity < 255) s = div255x(vmul_n_u16(s, uint16_t(opacity)));
+        if (vget_lane_u16(s, 3) == 0) return;
+        uint16x4_t d = vget_low_u16(vmovl_u8(vreinterpret_u8_u32(vdup_n_u32(*dst))));
+        uint16x4_t ia = vsub_u16(vdup_n_u16(255), vdup_lane_u16(s, 3));
+        uint16x4_t out = vadd_u16(s, div255x(vmul_u16(d, ia)));
+        *dst = vget_lane_u32(vreinterpret_u32_u8(vqmovn_u16(vcombine_u16(out, out))), 0);
+#else
         const __m128i k128 = _mm_set1_epi16(128), k255 = _mm_set1_epi16(255);
         __m128i wy = _mm_set1_epi16(short((v >> 9) & 127));
-        int wx = int((u >> 9) & 127);
         // Vertical step on both columns at once: [left B G R A, right B G R A].
         __m128i col = _mm_add_epi16(_mm_mullo_epi16(_mm_cvtepu8_epi16(top), _mm_sub_epi16(k128, wy)),
                                     _mm_mullo_epi16(_mm_cvtepu8_epi16(bottom), wy));
@@ -205,11 +232,16 @@ struct OnePixel {
         __m128i ia = _mm_sub_epi16(k255, _mm_shufflelo_epi16(s, 0xFF));
         __m128i out = _mm_add_epi16(s, div255x(_mm_mullo_epi16(d, ia)));
         *dst = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out)));
+#endif
     }
 };
 
 // Two 64-bit pairs side by side.
+#if defined(__aarch64__)
+inline I pairs(const uint32_t* a, const uint32_t* b) { return vcombine_u32(pair(a), pair(b)); }
+#else
 inline __m128i pairs(const uint32_t* a, const uint32_t* b) { return _mm_unpacklo_epi64(pair(a), pair(b)); }
+#endif
 
 // The left and right taps of kPixels samples, from the rows at `top` and `top + stride`, given
 // each sample's offset from `top`. t0 and t1 are laid out so that lo8 and hi8 of them give one
@@ -235,8 +267,13 @@ inline void fetchPairs(const uint32_t* top, int64_t stride, I offsets, I& t0, I&
 
 #if defined(__AVX2__)
 inline I laneIndices() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
-#else
+#elif defined(__SSE4_1__)
 inline I laneIndices() { return _mm_setr_epi32(0, 1, 2, 3); }
+#else
+inline I laneIndices() {
+    static constexpr uint32_t kIndices[4] = {0, 1, 2, 3};
+    return load(kIndices);
+}
 #endif
 
 // Bilinear sums of one pixel per 128-bit lane: `top` and `bottom` hold [left, right] taps as
@@ -244,9 +281,8 @@ inline I laneIndices() { return _mm_setr_epi32(0, 1, 2, 3); }
 // 32-bit lane. Gives B, G, R, A rounded, one per 32-bit lane. top * 128 + (bottom - top) * wy
 // is top * (128 - wy) + bottom * wy, at most 255 * 128: wrapping 16-bit arithmetic is exact.
 inline I bilinear(I top, I bottom, I wy, I wx) {
-    static constexpr int8_t kPairs[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
     I col = add16(sll16(top, 7), mul16(sub16(bottom, top), wy));
-    return srl32(add32(madd16(shuffle8(col, pattern(kPairs)), wx), set32(8192)), 14);
+    return srl32(add32(madd16(interleaveHalves16(col), wx), set32(8192)), 14);
 }
 
 }  // namespace
@@ -312,8 +348,8 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
             store(reinterpret_cast<uint32_t*>(ahead), add32(mul32(ay, stride), ax));
             for (int k = 0; k < kPixels; ++k) {
                 const char* at = reinterpret_cast<const char*>(src.pixels + ahead[k]);
-                _mm_prefetch(at, _MM_HINT_T0);
-                _mm_prefetch(at + src.stride * 4, _MM_HINT_T0);
+                prefetch(at);
+                prefetch(at + src.stride * 4);
             }
         }
         block(dst + i, us, vs, srl32(us, 16), srl32(vs, 16));

@@ -1,7 +1,8 @@
 #pragma once
 // Per-row functions behind the kernels. Each kernel file defines its row function once per
 // instruction set: the scalar reference (namespace `scalar`) and the vector versions built from
-// the same source with different compiler flags (namespaces `sse41`, `avx2`). The surface-level
+// the same source with different compiler flags (namespaces `sse41`, `avx2` on x86-64, `neon` on
+// aarch64; each build defines only its processor's). The surface-level
 // entry points in kernels.h loop over rows and call the table of the active instruction set.
 //
 // Only raw pointers and plain values cross this boundary, so the vector translation units never
@@ -105,6 +106,9 @@ namespace sse41 {
 TINTA_KERNEL_ROW_DECLARATIONS
 }
 namespace avx2 {
+TINTA_KERNEL_ROW_DECLARATIONS
+}
+namespace neon {
 TINTA_KERNEL_ROW_DECLARATIONS
 }
 }  // namespace tinta::kernels

@@ -1,9 +1,15 @@
 #pragma once
-// A thin layer over SSE4.1 or AVX2 intrinsics, picked by the flags of the translation unit, so
-// each kernel's vector row is written once. Everything lives in the instruction set's own
+// A thin layer over SSE4.1, AVX2 or NEON intrinsics, picked by the flags of the translation unit,
+// so each kernel's vector row is written once. Everything lives in the instruction set's own
 // namespace. Unpacking and packing work inside 128-bit lanes; an unpack followed by a pack
-// restores the original order, which is all the pixel-wise kernels need.
+// restores the original order, which is all the pixel-wise kernels need. The NEON functions
+// give the results of the SSE4.1 instructions they stand for, so every row means the same on
+// each instruction set.
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include <cstdint>
 
@@ -12,6 +18,13 @@
 #endif
 
 namespace tinta::kernels::TINTA_KERNELS_ISA::simd {
+
+#if defined(__x86_64__) || defined(__i386__)
+// A shift count held in a register, for shifts by a count known only at run time.
+using Shift = __m128i;
+inline Shift shiftBy(int n) { return _mm_cvtsi32_si128(n); }
+inline void prefetch(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
+#endif
 
 #if defined(__AVX2__)
 using I = __m256i;
@@ -48,7 +61,7 @@ inline I packus32(I a, I b) { return _mm256_packus_epi32(a, b); }
 inline I unpacklo16(I a, I b) { return _mm256_unpacklo_epi16(a, b); }
 inline I unpackhi16(I a, I b) { return _mm256_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm256_srli_epi16(a, n); }
-inline I srl16v(I a, __m128i n) { return _mm256_srl_epi16(a, n); }
+inline I srl16v(I a, Shift n) { return _mm256_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm256_slli_epi16(a, n); }
 inline I min16(I a, I b) { return _mm256_min_epu16(a, b); }
 inline I max16(I a, I b) { return _mm256_max_epu16(a, b); }
@@ -103,7 +116,130 @@ inline void storeLanes(uint32_t* const* p, I v) {
 }
 inline I unpacklo32(I a, I b) { return _mm256_unpacklo_epi32(a, b); }
 inline I unpackhi32(I a, I b) { return _mm256_unpackhi_epi32(a, b); }
-#else
+#elif defined(__ARM_NEON)
+using I = uint32x4_t;
+using F = float32x4_t;
+using Shift = int16x8_t;  // minus the count: NEON shifts right by a negative left shift
+constexpr int kPixels = 4;
+
+// The same 128 bits seen as other lanes.
+inline uint8x16_t u8(I v) { return vreinterpretq_u8_u32(v); }
+inline int8x16_t s8(I v) { return vreinterpretq_s8_u32(v); }
+inline uint16x8_t u16(I v) { return vreinterpretq_u16_u32(v); }
+inline int16x8_t s16(I v) { return vreinterpretq_s16_u32(v); }
+inline int32x4_t s32(I v) { return vreinterpretq_s32_u32(v); }
+inline uint64x2_t u64(I v) { return vreinterpretq_u64_u32(v); }
+inline I of(uint8x16_t v) { return vreinterpretq_u32_u8(v); }
+inline I of(int8x16_t v) { return vreinterpretq_u32_s8(v); }
+inline I of(uint16x8_t v) { return vreinterpretq_u32_u16(v); }
+inline I of(int16x8_t v) { return vreinterpretq_u32_s16(v); }
+inline I of(int32x4_t v) { return vreinterpretq_u32_s32(v); }
+inline I of(uint32x4_t v) { return v; }
+inline I of(uint64x2_t v) { return vreinterpretq_u32_u64(v); }
+
+inline Shift shiftBy(int n) { return vdupq_n_s16(int16_t(-n)); }
+inline void prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
+
+inline I load(const uint32_t* p) { return vld1q_u32(p); }
+inline I load16(const uint16_t* p) { return of(vld1q_u16(p)); }
+inline void store(uint32_t* p, I v) { vst1q_u32(p, v); }
+inline void store16(uint16_t* p, I v) { vst1q_u16(p, u16(v)); }
+inline I zero() { return vdupq_n_u32(0); }
+inline I set16(int x) { return of(vdupq_n_s16(int16_t(x))); }
+inline I set32(int x) { return of(vdupq_n_s32(x)); }
+inline I lo8(I v) { return of(vmovl_u8(vget_low_u8(u8(v)))); }
+inline I hi8(I v) { return of(vmovl_high_u8(u8(v))); }
+// Clamped, then the low bytes: what a saturating narrow gives, in instructions that emulators
+// too run as whole vectors.
+inline I pack16(I lo, I hi) {
+    const int16x8_t none = vdupq_n_s16(0), full = vdupq_n_s16(255);
+    return of(vuzp1q_u8(vreinterpretq_u8_s16(vminq_s16(vmaxq_s16(s16(lo), none), full)),
+                        vreinterpretq_u8_s16(vminq_s16(vmaxq_s16(s16(hi), none), full))));
+}
+inline I pack16Ordered(I lo, I hi) { return pack16(lo, hi); }
+inline I add16(I a, I b) { return of(vaddq_u16(u16(a), u16(b))); }
+inline I sub16(I a, I b) { return of(vsubq_u16(u16(a), u16(b))); }
+inline I mul16(I a, I b) { return of(vmulq_u16(u16(a), u16(b))); }
+inline I mulhi16(I a, I b) {
+    uint32x4_t lo = vmull_u16(vget_low_u16(u16(a)), vget_low_u16(u16(b))), hi = vmull_high_u16(u16(a), u16(b));
+    return of(vuzp2q_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi)));
+}
+// (2ab + 2^15) >> 16 is (ab + 2^14) >> 15; NEON saturates the one product SSE wraps
+// (-32768 squared), which no row forms.
+inline I mulhrs16(I a, I b) { return of(vqrdmulhq_s16(s16(a), s16(b))); }
+inline I unpacklo8(I a, I b) { return of(vzip1q_u8(u8(a), u8(b))); }
+inline I unpackhi8(I a, I b) { return of(vzip2q_u8(u8(a), u8(b))); }
+inline I maddubs16(I a, I b) {
+    int16x8_t lo = vmulq_s16(vreinterpretq_s16_u16(vmovl_u8(vget_low_u8(u8(a)))), vmovl_s8(vget_low_s8(s8(b))));
+    int16x8_t hi = vmulq_s16(vreinterpretq_s16_u16(vmovl_high_u8(u8(a))), vmovl_high_s8(s8(b)));
+    return of(vqaddq_s16(vuzp1q_s16(lo, hi), vuzp2q_s16(lo, hi)));
+}
+inline I mins16(I a, I b) { return of(vminq_s16(s16(a), s16(b))); }
+inline I maxs16(I a, I b) { return of(vmaxq_s16(s16(a), s16(b))); }
+inline I packus32(I a, I b) { return of(vqmovun_high_s32(vqmovun_s32(s32(a)), s32(b))); }
+inline I unpacklo16(I a, I b) { return of(vzip1q_u16(u16(a), u16(b))); }
+inline I unpackhi16(I a, I b) { return of(vzip2q_u16(u16(a), u16(b))); }
+// Shifts by a register count, so that the count need not be an immediate after inlining.
+inline I srl16(I a, int n) { return of(vshlq_u16(u16(a), vdupq_n_s16(int16_t(-n)))); }
+inline I srl16v(I a, Shift n) { return of(vshlq_u16(u16(a), n)); }
+inline I sll16(I a, int n) { return of(vshlq_u16(u16(a), vdupq_n_s16(int16_t(n)))); }
+inline I min16(I a, I b) { return of(vminq_u16(u16(a), u16(b))); }
+inline I max16(I a, I b) { return of(vmaxq_u16(u16(a), u16(b))); }
+inline I gt16(I a, I b) { return of(vcgtq_s16(s16(a), s16(b))); }
+// The mask's lanes are all ones or all zeros (a comparison's result), as blendv reads them.
+inline I select(I mask, I yes, I no) { return vbslq_u32(mask, yes, no); }
+inline I bxor(I a, I b) { return veorq_u32(a, b); }
+inline I band(I a, I b) { return vandq_u32(a, b); }
+inline I bor(I a, I b) { return vorrq_u32(a, b); }
+// A table look-up gives zero for indices of 16 and more, as pshufb does for those of 128 and
+// more; the rows' patterns hold only 0 to 15 and negative indices.
+inline I shuffle8(I v, I pattern) { return of(vqtbl1q_u8(u8(v), u8(pattern))); }
+inline I pattern(const int8_t* p16) { return of(vld1q_s8(p16)); }
+inline I adds8(I a, I b) { return of(vqaddq_u8(u8(a), u8(b))); }
+inline I srl32(I a, int n) { return vshlq_u32(a, vdupq_n_s32(-n)); }
+inline I sll32(I a, int n) { return vshlq_u32(a, vdupq_n_s32(n)); }
+inline I min32(I a, I b) { return of(vminq_s32(s32(a), s32(b))); }
+inline I max32(I a, I b) { return of(vmaxq_s32(s32(a), s32(b))); }
+inline I sra32(I a, int n) { return of(vshlq_s32(s32(a), vdupq_n_s32(-n))); }
+inline I add32(I a, I b) { return vaddq_u32(a, b); }
+inline I sub32(I a, I b) { return vsubq_u32(a, b); }
+inline I mul32(I a, I b) { return vmulq_u32(a, b); }
+inline I madd16(I a, I b) {
+    int32x4_t lo = vmull_s16(vget_low_s16(s16(a)), vget_low_s16(s16(b))), hi = vmull_high_s16(s16(a), s16(b));
+    return of(vpaddq_s32(lo, hi));
+}
+inline I packs32(I lo, I hi) { return of(vqmovn_high_s32(vqmovn_s32(s32(lo)), s32(hi))); }
+template <int k>
+inline I spread32(I v) { return vdupq_laneq_u32(v, k); }
+inline F toFloat(I v) { return vcvtq_f32_s32(s32(v)); }
+// Rounds to nearest, ties to even, as cvtps2dq does: adding 1.5 * 2^23 leaves the rounded value
+// in the low mantissa bits. Exact below 2^22 in magnitude, which every row keeps to (channels
+// and alphas in 0..255, or beyond 255 only to be clamped to it: larger values still give
+// larger results). A float-to-integer conversion costs several times more under emulators.
+inline I toInt(F v) {
+    const F magic = vdupq_n_f32(12582912.0f);
+    return vsubq_u32(vreinterpretq_u32_f32(vaddq_f32(v, magic)), vreinterpretq_u32_f32(magic));
+}
+inline F setf(float x) { return vdupq_n_f32(x); }
+inline F zerof() { return vdupq_n_f32(0.0f); }
+inline F addf(F a, F b) { return vaddq_f32(a, b); }
+inline F mulf(F a, F b) { return vmulq_f32(a, b); }
+inline F divf(F a, F b) { return vdivq_f32(a, b); }
+// As minps and maxps: the second operand unless the first is strictly beyond it.
+inline F minf(F a, F b) { return vbslq_f32(vcltq_f32(a, b), a, b); }
+inline F maxf(F a, F b) { return vbslq_f32(vcgtq_f32(a, b), a, b); }
+inline F selectPositive(F test, F yes) {
+    return vreinterpretq_f32_u32(vandq_u32(vcgtq_f32(test, zerof()), vreinterpretq_u32_f32(yes)));
+}
+inline I unpacklo64(I a, I b) { return of(vzip1q_u64(u64(a), u64(b))); }
+inline I unpackhi64(I a, I b) { return of(vzip2q_u64(u64(a), u64(b))); }
+inline void storeHalf(uint32_t* p, I packed) { vst1_u32(p, vget_low_u32(packed)); }
+constexpr int kLanes = 1;
+inline I loadLanes(const uint32_t* const* p) { return load(p[0]); }
+inline void storeLanes(uint32_t* const* p, I v) { store(p[0], v); }
+inline I unpacklo32(I a, I b) { return vzip1q_u32(a, b); }
+inline I unpackhi32(I a, I b) { return vzip2q_u32(a, b); }
+#elif defined(__SSE4_1__)
 using I = __m128i;
 using F = __m128;
 constexpr int kPixels = 4;
@@ -133,7 +269,7 @@ inline I packus32(I a, I b) { return _mm_packus_epi32(a, b); }
 inline I unpacklo16(I a, I b) { return _mm_unpacklo_epi16(a, b); }
 inline I unpackhi16(I a, I b) { return _mm_unpackhi_epi16(a, b); }
 inline I srl16(I a, int n) { return _mm_srli_epi16(a, n); }
-inline I srl16v(I a, __m128i n) { return _mm_srl_epi16(a, n); }
+inline I srl16v(I a, Shift n) { return _mm_srl_epi16(a, n); }
 inline I sll16(I a, int n) { return _mm_slli_epi16(a, n); }
 inline I min16(I a, I b) { return _mm_min_epu16(a, b); }
 inline I max16(I a, I b) { return _mm_max_epu16(a, b); }
@@ -176,6 +312,8 @@ inline I loadLanes(const uint32_t* const* p) { return load(p[0]); }
 inline void storeLanes(uint32_t* const* p, I v) { store(p[0], v); }
 inline I unpacklo32(I a, I b) { return _mm_unpacklo_epi32(a, b); }
 inline I unpackhi32(I a, I b) { return _mm_unpackhi_epi32(a, b); }
+#else
+#error "simd.h needs SSE4.1, AVX2 or NEON"
 #endif
 
 // Within each 128-bit lane, four rows of four 32-bit values become four columns: v[j] gets
@@ -196,10 +334,39 @@ inline I div255(I x) {
 }
 
 // Each pixel's alpha copied into its four 16-bit lanes (after lo8 / hi8).
+#if defined(__ARM_NEON)
+// By shifts within each pixel's 64 bits: a table look-up costs several times more.
+inline I alphas16(I v) {
+    uint64x2_t a = vshrq_n_u64(u64(v), 48);
+    a = vsliq_n_u64(a, a, 16);
+    return of(vsliq_n_u64(a, a, 32));
+}
+#else
 inline I alphas16(I v) {
     static constexpr int8_t kPattern[16] = {6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15};
     return shuffle8(v, pattern(kPattern));
 }
+#endif
+
+// a - b per channel in 16-bit lanes: the halves lo8 and hi8 would give.
+#if defined(__ARM_NEON)
+inline I differenceLo(I a, I b) { return of(vsubl_u8(vget_low_u8(u8(a)), vget_low_u8(u8(b)))); }
+inline I differenceHi(I a, I b) { return of(vsubl_high_u8(u8(a), u8(b))); }
+#else
+inline I differenceLo(I a, I b) { return maddubs16(unpacklo8(a, b), set16(int16_t(0xff01))); }
+inline I differenceHi(I a, I b) { return maddubs16(unpackhi8(a, b), set16(int16_t(0xff01))); }
+#endif
+
+// Within each 64-bit half of a 128-bit lane, 16-bit lanes 0-3 of the low half beside those of
+// the high half: [0 4 1 5 2 6 3 7].
+#if defined(__ARM_NEON)
+inline I interleaveHalves16(I v) { return of(vzip1q_u16(u16(v), vextq_u16(u16(v), u16(v), 4))); }
+#else
+inline I interleaveHalves16(I v) {
+    static constexpr int8_t kPairs[16] = {0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15};
+    return shuffle8(v, pattern(kPairs));
+}
+#endif
 
 // The four channels of each pixel as floats: B, G, R, A.
 struct Channels {

@@ -99,9 +99,7 @@ inline I mix(I a, I b, I w, I rest) { return srl16(add16(add16(mul16(a, rest), m
 #if defined(__AVX2__)
 inline I pick(I v, I at) { return _mm256_permutevar8x32_epi32(v, at); }
 #else
-inline I pick(I v, I at) {
-    return _mm_shuffle_epi8(v, _mm_add_epi32(_mm_mullo_epi32(at, _mm_set1_epi32(0x04040404)), _mm_set1_epi32(0x03020100)));
-}
+inline I pick(I v, I at) { return shuffle8(v, add32(mul32(at, set32(0x04040404)), set32(0x03020100))); }
 #endif
 
 }  // namespace
@@ -133,11 +131,7 @@ void upsampleRowH(const uint32_t* row, const int32_t* x0, const uint32_t* wx, ui
         // Each pixel's weight in its four 16-bit lanes, matching lo8 and hi8.
         I w = load(wx + i);
         w = bor(w, sll32(w, 16));
-#if defined(__AVX2__)
-        I wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
-#else
-        I wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
-#endif
+        I wlo = unpacklo32(w, w), whi = unpackhi32(w, w);
         store(out + i, pack16(mix(lo8(left), lo8(right), wlo, sub16(k256, wlo)),
                               mix(hi8(left), hi8(right), whi, sub16(k256, whi))));
     }

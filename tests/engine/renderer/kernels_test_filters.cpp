@@ -360,6 +360,10 @@ TEST(PixelKernels, VectorRowsMatchScalarOnRandomRows) {
          [](Image& i, bool ref) { (ref ? scalar::colorMatrix : colorMatrix)(i.view(), kMatrices[5].f); }},
         {"alpha x0.6", [](Image& i, bool ref) { (ref ? scalar::multiplyAlpha : multiplyAlpha)(i.view(), 0.6); }},
         {"alpha x2.7", [](Image& i, bool ref) { (ref ? scalar::multiplyAlpha : multiplyAlpha)(i.view(), 2.7); }},
+        // Products far past 255 (and past 2^22, where a float's rounding tricks stop being exact)
+        // must still clamp to opaque.
+        {"alpha x40000", [](Image& i, bool ref) { (ref ? scalar::multiplyAlpha : multiplyAlpha)(i.view(), 40000); }},
+        {"alpha x3e9", [](Image& i, bool ref) { (ref ? scalar::multiplyAlpha : multiplyAlpha)(i.view(), 3e9); }},
         {"mask", [&](Image& i, bool ref) {
              ConstSurfaceView m{mask.pixels.data(), i.width, i.height, mask.stride};
              (ref ? scalar::applyMask : applyMask)(i.view(), m);

@@ -37,7 +37,8 @@ int maxDifference(const Image& a, const Image& b);
 ::testing::AssertionResult samePixels(const Image& expected, const Image& actual, int tolerance = 0);
 ::testing::AssertionResult paddingKept(const Image& before, const Image& after);
 
-// The vector instruction sets this processor runs, for comparing each against the scalar rows.
+// The vector instruction sets this processor runs, for comparing each against the scalar rows,
+// plainest first.
 std::vector<Isa> vectorIsas();
 
 // Switches the kernels to an instruction set for one scope.

@@ -26,7 +26,8 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::vector<std::string>& files) {
-    std::string command = quoted(TINTA_DECODE_CORPUS);
+    // The runner (an emulator, in a cross build) is a command line of its own, left unquoted.
+    std::string command = std::string(TINTA_TOOL_RUNNER) + " " + quoted(TINTA_DECODE_CORPUS);
     for (const std::string& f : files) command += " " + quoted(f);
     ToolRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
