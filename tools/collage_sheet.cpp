@@ -15,7 +15,7 @@
 #include "engine/bitmap_node.h"
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "tools/write_png.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tools/write_png.h"

@@ -28,8 +28,8 @@
 
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/photo_metadata.h"
-#include "platform/testing/harness.h"
-#include "platform/testing/preset_clip_fixture.h"
+#include "app/testing/harness.h"
+#include "app/testing/preset_clip_fixture.h"
 #include "tools/write_png.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/renderer/renderer.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"

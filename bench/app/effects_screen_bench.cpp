@@ -19,7 +19,7 @@
 #include "engine/renderer/vector_raster.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"

@@ -13,8 +13,8 @@
 
 #include "engine/renderer/renderer.h"
 #include "bench/app/bench_photo.h"
-#include "platform/testing/harness.h"
-#include "platform/testing/preset_clip_fixture.h"
+#include "app/testing/harness.h"
+#include "app/testing/preset_clip_fixture.h"
 
 namespace {
 

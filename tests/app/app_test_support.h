@@ -7,7 +7,7 @@
 #include "common/gallery_flow.h"
 #include "engine/bitmap_node.h"
 #include "platform/desktop/codecs/decode.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"

@@ -14,7 +14,7 @@
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/codecs/encode.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"

@@ -11,7 +11,7 @@
 #include "engine/picture_node.h"
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/encode.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"

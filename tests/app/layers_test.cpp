@@ -1,7 +1,9 @@
 // The layers lean one way: shell -> screens, collage -> common -> engine and the device's
-// interface. Every quoted include of each folder is read from the sources and checked against
-// what that folder may see, and the app never reaches the libraries the engine and the device
-// wrap.
+// interface, and the device layer (platform/) sees only itself and the engine: the entry point
+// and the harness that join a device to the app sit above them all, in app/. Every quoted
+// include of each folder is read from the sources and checked against what that folder may
+// see, and the app never reaches the libraries the engine and the device wrap. (The build keeps
+// the same rule for calls: app/CMakeLists.txt links each layer whole with only its own.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 struct Layer {
     const char* folder;
     std::vector<std::string> mayInclude;  // prefixes of quoted includes
+    bool wraps = false;                   // may use the libraries the engine and device wrap
 };
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
@@ -49,7 +52,8 @@ const fs::path kSource = TINTA_SOURCE_DIR;
 TEST(Layers, IncludesRunOneWay) {
     const std::string device = "platform/device.h";
     const Layer layers[] = {
-        {"engine", {"engine/"}},
+        {"engine", {"engine/"}, true},
+        {"platform", {"platform/", "engine/"}, true},
         {"common", {"common/", "engine/", device}},
         {"screens", {"screens/", "common/", "engine/", device}},
         {"collage", {"collage/", "common/", "engine/", device}},
@@ -73,10 +77,10 @@ TEST(Layers, IncludesRunOneWay) {
                     bool allowed = false;
                     for (const std::string& prefix : layer.mayInclude) allowed |= startsWith(inc.path, prefix);
                     EXPECT_TRUE(allowed) << where << " reaches a layer that " << layer.folder << " may not see";
-                } else if (std::string(layer.folder) != "engine") {
+                } else if (!layer.wraps) {
                     for (const std::string& lib : wrapped)
                         EXPECT_FALSE(startsWith(inc.path, lib)) << where << ": the app uses the device or engine instead";
-                } else {
+                } else if (std::string(layer.folder) == "engine") {
                     EXPECT_FALSE(startsWith(inc.path, "SDL")) << where << ": the engine knows nothing of SDL";
                 }
             }

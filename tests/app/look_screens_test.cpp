@@ -13,7 +13,7 @@
 #include "engine/renderer/renderer.h"
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/encode.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/color_adjustment.h"
 #include "screens/look_screen.h"
 #include "shell/app_root.h"

@@ -13,8 +13,8 @@
 #include "engine/bitmap_node.h"
 #include "engine/renderer/kernels.h"
 #include "engine/renderer/renderer.h"
-#include "platform/testing/harness.h"
-#include "platform/testing/preset_clip_fixture.h"
+#include "app/testing/harness.h"
+#include "app/testing/preset_clip_fixture.h"
 #include "screens/color_adjustment.h"
 #include "screens/preset_clips.h"
 

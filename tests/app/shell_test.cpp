@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "shell/app_config.h"
 #include "shell/app_root.h"
 

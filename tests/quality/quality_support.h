@@ -11,7 +11,7 @@
 
 #include "common/gallery_flow.h"
 #include "engine/node.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/color_effects.h"
 #include "screens/look_screen.h"
 #include "screens/manual_adjust.h"

@@ -1,4 +1,4 @@
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 
 #include <cmath>
 #include <cstdlib>

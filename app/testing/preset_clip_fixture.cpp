@@ -1,4 +1,4 @@
-#include "platform/testing/preset_clip_fixture.h"
+#include "app/testing/preset_clip_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "common/photo_gestures.h"
 #include "engine/clip.h"
 #include "engine/pixel_buffer.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/preset_clips.h"
 
 namespace tinta::testing {
