@@ -129,7 +129,7 @@ void GalleryFlow::placeIn(const HolderRule& rule, Node& holder) {
 void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
     if (!photo) return;
     photo_ = photo;
-    portrait_ = photo->height() > photo->width();
+    portrait_ = photo->uprightHeight() > photo->uprightWidth();
 
     bool usesPhotoNode = false;
     for (const HolderRule& r : row_.holders) usesPhotoNode |= r.content == HolderRule::Content::PhotoNode;

@@ -48,7 +48,9 @@ struct PhotoInfo {
 };
 
 struct DecodeResult {
-    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution (or as reduced), upright; null on error
+    // Premultiplied ARGB32 at full resolution (or as reduced), its rows as stored and its EXIF
+    // orientation carried along (a BitmapNode shows it upright); null on error.
+    PixelBufferPtr image;
     std::string error;     // names the file
     PhotoInfo info;        // from the file's EXIF, when it has any
     bool ok() const { return image != nullptr; }
@@ -78,7 +80,7 @@ class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
     // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
-    // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
+    // `atMost`, every format comes reduced down to that size (never below its fit).
     virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
                             std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };

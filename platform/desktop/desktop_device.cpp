@@ -88,6 +88,7 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     overlay_.beginBusy();
     codecs::DecodeLimits limits;
     if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    limits.turnUpright = false;  // the photo's node turns it as it draws it
     pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work

@@ -102,6 +102,7 @@ device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
     lastAtMost = atMost;
     codecs::DecodeLimits limits;
     if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    limits.turnUpright = false;  // as the desktop device: the photo's node turns it
     return completions_.post([done, path = item.path, limits] {
         device::DecodeResult r;
         auto decoded = codecs::decodePhotoFile(path, limits);

@@ -143,7 +143,12 @@ Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string&
         endedEarly = warned;
     }
     if (endedEarly) return fail(name, "the JPEG data ends early");
-    return upright(std::move(decoded.value()), jpegExifOrientation(bytes), name);
+    // These rare samplings decode at full size; a reduced one is averaged right after.
+    const int orientation = jpegExifOrientation(bytes);
+    const int factor = reductionFactor(decoded.value()->width(), decoded.value()->height(), orientation, limits);
+    Decoded small = reduced(std::move(decoded.value()), factor, name);
+    if (!small) return small;
+    return upright(std::move(small.value()), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail

@@ -1,6 +1,9 @@
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/desktop/codecs/decoders.h"
 #include "platform/desktop/codecs/orientation.h"
@@ -58,37 +61,64 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     if (auto refused = checkSize(ihdr.width, ihdr.height, name, limits)) return *refused;
     const int width = int(ihdr.width), height = int(ihdr.height);
 
-    Decoded made = allocate(width, height, name);
-    if (!made) return made;
-    std::shared_ptr<PixelBuffer> image = std::move(made.value());
-
     if (int rc = spng_decode_image(png, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return fail(name, describe(rc));
+    // The chunks before the image data are read now. An eXIf there tells which way the box
+    // turns; one after the image data is found only at the end, so then the reduction covers
+    // the box either way up.
+    auto orientationOf = [&]() -> std::optional<int> {
+        spng_exif exif{};
+        if (spng_get_exif(png, &exif) != 0 || !exif.data) return std::nullopt;
+        return exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length});
+    };
+    const std::optional<int> early = orientationOf();
+    const int factor = early ? reductionFactor(width, height, *early, limits)
+                             : std::min(reductionFactor(width, height, 1, limits), reductionFactor(width, height, 6, limits));
     const bool interlaced = ihdr.interlace_method != 0;
+    // An interlaced image fills each row over several passes: reduced, it is read whole first,
+    // as one full-size image at a time.
+    std::unique_lock<std::mutex> fullSize;
+    if (factor > 1 && interlaced) fullSize = holdFullSizeImage();
+    const bool rowByRow = factor > 1 && !interlaced;
+
+    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name)
+                            : allocate(width, height, name);
+    if (!made) return made;
+    std::shared_ptr<PixelBuffer> image = std::move(made.value());
+    std::optional<RowReducer> reducer;
+    std::vector<uint32_t> oneRow;
+    if (rowByRow) reducer.emplace(*image, width, factor), oneRow.resize(size_t(width));
+
     const size_t rowBytes = size_t(width) * 4;
-    // Rows decode as RGBA bytes straight into the buffer; an interlaced image fills each row
-    // over several passes, so it is converted only once complete.
+    // Rows decode as RGBA bytes straight into the buffer (or, reduced, into one row that is
+    // averaged into the reduced image); an interlaced image is converted only once complete.
     for (;;) {
         spng_row_info info{};
         int rc = spng_get_row_info(png, &info);
         if (rc == 0) {
-            uint8_t* row = reinterpret_cast<uint8_t*>(image->row(int(info.row_num)));
+            uint8_t* row = rowByRow ? reinterpret_cast<uint8_t*>(oneRow.data())
+                                    : reinterpret_cast<uint8_t*>(image->row(int(info.row_num)));
             rc = spng_decode_row(png, row, rowBytes);
             if ((rc == 0 || rc == SPNG_EOI) && !interlaced) rgbaToPremultiplied(row, width);
+            if ((rc == 0 || rc == SPNG_EOI) && reducer) reducer->addRow(oneRow.data());
         }
         if (rc == SPNG_EOI) break;
         if (rc != 0) return fail(name, describe(rc));
     }
+    if (reducer) reducer->finish();
     if (interlaced)
         for (int y = 0; y < height; ++y) rgbaToPremultiplied(reinterpret_cast<uint8_t*>(image->row(y)), width);
 
     // An eXIf chunk may stand after the image data: the chunks there are read now. A damaged
     // chunk after a complete image leaves the image as it is.
     spng_decode_chunks(png);
-    spng_exif exif{};
-    const bool hasExif = spng_get_exif(png, &exif) == 0 && exif.data;
-    return upright(std::move(image),
-                   hasExif ? exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}) : 1, name);
+    const int orientation = early ? *early : orientationOf().value_or(1);
+    if (factor > 1 && interlaced) {
+        Decoded small = reduced(std::move(image), factor, name);
+        if (!small) return small;
+        image = std::move(small.value());
+    }
+    return upright(std::move(image), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail
