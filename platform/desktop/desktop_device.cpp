@@ -89,12 +89,18 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     codecs::DecodeLimits limits;
     if (atMost) limits.reduceTo = {atMost->width, atMost->height};
     limits.turnUpright = false;  // the photo's node turns it as it draws it
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
+    pool_.submit([&queue = queue_, &overlay = overlay_, &budget = budget_, state, done = std::move(done),
+                  path = item.path, limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
+            // The image must leave room for its pyramid in what is left.
+            limits.maxImageBytes = budget.available() / 4 * 3;
             auto decoded = codecs::decodePhotoFile(path, limits);
             if (decoded) {
-                result.image = std::move(decoded.value().image);
+                // Decodes running side by side may together take what each saw left.
+                result.image = budget.charge(std::move(decoded.value().image));
+                if (!result.image)
+                    result.error = codecs::nameForErrors(path) + ": the image needs more than the memory left for photos";
                 result.info = std::move(decoded.value().info);
                 // The smaller sizes every thumbnail and fitted photo sample are made here, so the
                 // first frame after the load does no pyramid work on the app thread.

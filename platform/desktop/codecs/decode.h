@@ -22,6 +22,9 @@ struct DecodeLimits {
     int64_t maxPixels = 100'000'000;
     int maxSide = kMaxImageSide;
     int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
+    // The most the decoded image itself may take (after any reduction): what is left of the
+    // memory for photos. Checked before its pixels are allocated.
+    int64_t maxImageBytes = INT64_MAX;
     // When set, the image comes reduced to no less than the upright image fitted (aspect kept)
     // into this box: a JPEG at the smallest of TurboJPEG's scales that covers it, a WebP
     // through libwebp's scaled decode, a PNG averaged in whole boxes row by row as it is

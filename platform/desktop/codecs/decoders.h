@@ -31,8 +31,9 @@ std::optional<Error> checkSize(int64_t width, int64_t height, const std::string&
 
 // A fresh buffer for writing every pixel of, once; nullptr when memory runs out.
 std::shared_ptr<PixelBuffer> newBuffer(int width, int height);
-// The same, or an error naming the file.
-Decoded allocate(int width, int height, const std::string& name);
+// The same, or an error naming the file; with `limits`, also when the image is beyond the
+// memory left for photos (limits.maxImageBytes).
+Decoded allocate(int width, int height, const std::string& name, const DecodeLimits& limits = {});
 
 // The decoded image turned upright by its EXIF orientation (1 leaves it as it is), or an
 // error naming the file when there is no memory for the turn. With limits.turnUpright off the

@@ -82,8 +82,8 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
     // Reduced, each converted row is averaged straight into the small image, so libheif's
     // planes are the only full-size pixels held.
     const bool rowByRow = factor > 1;
-    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name)
-                            : allocate(width, height, name);
+    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name, limits)
+                            : allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
     std::optional<RowReducer> reducer;

@@ -74,7 +74,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     width = TJSCALED(width, scale);
     height = TJSCALED(height, scale);
 
-    Decoded made = allocate(width, height, name);
+    Decoded made = allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 

@@ -46,7 +46,12 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
     return buffer;
 }
 
-Decoded allocate(int width, int height, const std::string& name) {
+Decoded allocate(int width, int height, const std::string& name, const DecodeLimits& limits) {
+    const int64_t bytes = int64_t(width) * height * 4;
+    if (bytes > limits.maxImageBytes)
+        return fail(name, "the " + std::to_string(width) + "x" + std::to_string(height) +
+                              " image needs more than the memory left for photos (" + std::to_string(bytes >> 20) +
+                              " MB; " + std::to_string(limits.maxImageBytes >> 20) + " MB left)");
     auto buffer = newBuffer(width, height);
     if (!buffer) return fail(name, "not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
     return buffer;

@@ -81,8 +81,8 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     if (factor > 1 && interlaced) fullSize = holdFullSizeImage();
     const bool rowByRow = factor > 1 && !interlaced;
 
-    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name)
-                            : allocate(width, height, name);
+    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name, limits)
+                            : allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
     std::optional<RowReducer> reducer;

@@ -88,7 +88,7 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
         config.options.scaled_width = width;
         config.options.scaled_height = height;
     }
-    Decoded made = allocate(width, height, name);
+    Decoded made = allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 
