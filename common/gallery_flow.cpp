@@ -1,5 +1,6 @@
 #include "common/gallery_flow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -18,6 +19,11 @@ void resizeMe(Node& node, double boxWidth, double boxHeight, bool keepAspect) {
             sx = sy;
     }
     node.setScale(sx, sy);
+}
+
+device::DecodeSize sharpUpToZoom(const HolderRule& rule, double zoom, double scale) {
+    auto side = [&](double length) { return std::max(1, int(std::ceil(length * scale * zoom))); };
+    return {side(rule.boxWidth), side(rule.boxHeight), rule.wideBox.has_value()};
 }
 
 GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, GalleryFlowHooks hooks)

@@ -74,6 +74,9 @@ public:
 // A decoder given one may return the image reduced, never below that fit.
 struct DecodeSize {
     int width = 0, height = 0;
+    // The box turned to the photo's shape: its longer side along the photo's longer side (a
+    // screen that fits a wide photo into a wide box and a tall one into a tall box).
+    bool eitherWay = false;
 };
 
 class ImageDecoder {

@@ -87,7 +87,7 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     auto state = std::make_shared<RequestState>();
     overlay_.beginBusy();
     codecs::DecodeLimits limits;
-    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height}, limits.reduceEitherWay = atMost->eitherWay;
     limits.turnUpright = false;  // the photo's node turns it as it draws it
     pool_.submit([&queue = queue_, &overlay = overlay_, &budget = budget_, state, done = std::move(done),
                   path = item.path, limits]() mutable {

@@ -30,6 +30,8 @@ struct DecodeLimits {
     // through libwebp's scaled decode, a PNG averaged in whole boxes row by row as it is
     // read, HEIF/AVIF averaged alike right after their decode, one full-size image at a time.
     std::optional<std::pair<int, int>> reduceTo{};
+    // The box of reduceTo turned to the upright image's shape (longer side along longer side).
+    bool reduceEitherWay = false;
     // Off: the rows stay as stored and the buffer carries the EXIF orientation, which its
     // viewer applies as part of the transform it draws with (no turned copy is made).
     bool turnUpright = true;

@@ -72,7 +72,12 @@ Decoded upright(std::shared_ptr<PixelBuffer> image, int orientation, const std::
 std::optional<double> reductionNeeded(int width, int height, int orientation, const DecodeLimits& limits) {
     if (!limits.reduceTo || width <= 0 || height <= 0) return std::nullopt;
     auto [bw, bh] = *limits.reduceTo;
-    if (orientation >= 5 && orientation <= 8) std::swap(bw, bh);  // the box is for the upright image
+    const bool turned = orientation >= 5 && orientation <= 8;
+    if (limits.reduceEitherWay) {
+        const bool wide = (turned ? height : width) > (turned ? width : height);
+        if (wide != (bw > bh)) std::swap(bw, bh);
+    }
+    if (turned) std::swap(bw, bh);  // the box is for the upright image
     if (bw <= 0 || bh <= 0) return std::nullopt;
     const double need = std::min(double(bw) / width, double(bh) / height);
     if (need >= 1) return std::nullopt;
