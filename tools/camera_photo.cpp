@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace tinta::tools {
 
@@ -62,6 +63,32 @@ struct Coarse {
 
 uint8_t clampByte(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
+// The lens and the sensor's demosaicing spread each point over its neighbours: a [1 2 1]
+// filter across and down, so that neither detail nor noise is sharper than a camera gives.
+void spreadLikeALens(PixelBuffer& image) {
+    const int w = image.width(), h = image.height();
+    auto mix = [](uint32_t a, uint32_t b, uint32_t c) {
+        uint32_t out = 0xff000000;
+        for (int s = 0; s < 24; s += 8)
+            out |= ((((a >> s) & 255) + 2 * ((b >> s) & 255) + ((c >> s) & 255) + 2) >> 2) << s;
+        return out;
+    };
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* r = image.row(y);
+        for (int x = 0; x < w; ++x) row[size_t(x)] = mix(r[std::max(0, x - 1)], r[x], r[std::min(w - 1, x + 1)]);
+        std::copy(row.begin(), row.end(), r);
+    }
+    std::vector<uint32_t> above(image.row(0), image.row(0) + w), current(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* r = image.row(y);
+        const uint32_t* below = image.row(std::min(h - 1, y + 1));
+        std::copy(r, r + w, current.begin());
+        for (int x = 0; x < w; ++x) r[x] = mix(above[size_t(x)], current[size_t(x)], below[x]);
+        above.swap(current);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<PixelBuffer> makeCameraPhoto(int width, int height, uint32_t seed) {
@@ -91,22 +118,23 @@ std::shared_ptr<PixelBuffer> makeCameraPhoto(int width, int height, uint32_t see
                 const bool window = std::fmod(float(x), cell) < cell * 0.55f && std::fmod(float(y), cell * 1.3f) < cell * 0.7f;
                 const float tone = coarse.at(coarse.buildings, x, y);
                 r = window ? 40 : 150 + 90 * tone, g = window ? 55 : 120 + 70 * tone, b = window ? 75 : 100 + 40 * tone;
-                r += 30 * fine + 14 * mid, g += 30 * fine + 14 * mid, b += 30 * fine + 14 * mid;
+                r += 60 * fine + 14 * mid, g += 60 * fine + 14 * mid, b += 60 * fine + 14 * mid;
             } else {  // ground: foliage and earth, textured at every scale
                 const float gr = coarse.at(coarse.ground, x, y);
                 r = 60 + 90 * gr, g = 85 + 110 * (1 - gr), b = 35 + 40 * gr;
-                const float t = 90 * fine + 45 * mid;
+                const float t = 150 * fine + 50 * mid;
                 r += t, g += t * 1.1f, b += t * 0.7f;
             }
-            // Sensor noise: luma and colour, about 4 levels.
+            // Sensor noise: luma and colour, about 4 levels once spread by the lens below.
             const uint32_t n = hash(uint32_t(x), uint32_t(y), seed + 9);
-            const float luma = (float(n & 255) + float((n >> 8) & 255) - 255.0f) * (6.0f / 128.0f);
-            const float cr = (float((n >> 16) & 255) - 127.5f) * (3.0f / 128.0f);
-            const float cb = (float((n >> 24) & 255) - 127.5f) * (3.0f / 128.0f);
+            const float luma = (float(n & 255) + float((n >> 8) & 255) - 255.0f) * (16.0f / 128.0f);
+            const float cr = (float((n >> 16) & 255) - 127.5f) * (6.0f / 128.0f);
+            const float cb = (float((n >> 24) & 255) - 127.5f) * (6.0f / 128.0f);
             row[x] = argb(255, clampByte(r * light + luma + cr), clampByte(g * light + luma),
                           clampByte(b * light + luma + cb));
         }
     }
+    spreadLikeALens(*photo);
     return photo;
 }
 

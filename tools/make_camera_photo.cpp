@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove(argv[3]);
     auto written = tinta::tools::writeCameraJpeg(argv[3], std::atoi(argv[1]), std::atoi(argv[2]),
-                                                 argc > 4 ? std::atoi(argv[4]) : 1, argc > 5 ? std::atoi(argv[5]) : 92);
+                                                 argc > 4 ? std::atoi(argv[4]) : 1, argc > 5 ? std::atoi(argv[5]) : 94);
     if (!written) {
         std::fprintf(stderr, "%s\n", written.error().message.c_str());
         return 1;

@@ -7,7 +7,9 @@
 namespace tinta::desktop {
 
 int64_t PhotoBudget::defaultBytes() {
-    const int64_t largest = codecs::DecodeLimits{}.maxPixels * 4;
+    // Rows start 64-byte aligned: up to 64 bytes more per row of the largest side.
+    const codecs::DecodeLimits limits;
+    const int64_t largest = limits.maxPixels * 4 + int64_t(limits.maxSide) * 64;
     return 2 * (largest + largest / 3);
 }
 
