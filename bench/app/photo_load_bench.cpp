@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 struct Size {
     int mp, width, height;
 };
-constexpr Size kSizes[] = {{12, 4000, 3000}, {48, 8000, 6000}, {100, 11548, 8660}};
+constexpr Size kSizes[] = {{12, 4000, 3000}, {48, 8000, 6000}, {100, 11547, 8660}};
 
 // The camera-like photo of that size, landscape or stored landscape and EXIF-turned to a
 // portrait; made once per build folder.

@@ -123,7 +123,8 @@ TEST_P(ReducedSave, TheZoomedSaveMatchesTheOneFromTheFullDecode) {
     ASSERT_NE(fromFull, nullptr);
     ASSERT_EQ(fromFull->width(), fromReduced->width());
     ASSERT_EQ(fromFull->height(), fromReduced->height());
-    EXPECT_GE(test::psnr(*fromReduced, *fromFull), 40);
+    EXPECT_GE(test::psnr(*fromReduced, *fromFull), 40) << reduced->width() << "x" << reduced->height();
+    RecordProperty("psnr_dB", std::to_string(test::psnr(*fromReduced, *fromFull)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ReducedSave,
