@@ -129,6 +129,9 @@ bool endsWithEoi(std::span<const uint8_t> bytes) {
 }  // namespace
 
 Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
+    // Decoded whole even when a reduced image is asked for: one full-size image at a time.
+    std::unique_lock<std::mutex> fullSize;
+    if (limits.reduceTo) fullSize = holdFullSizeImage();
     bool endedEarly = false, warned = false;
     Decoded decoded = decodeOnce(bytes, name, limits, endedEarly, warned);
     if (!decoded) return decoded;
