@@ -164,6 +164,8 @@ void tapToFirstFrame(benchmark::State& state, const char* button, const char* na
     app::GalleryFlow& flow = screen->flow();
     for (auto _ : state) {
         state.PauseTiming();
+        // The pyramid's large levels follow the first frame on a worker; a next tap comes later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // The last photo is let go outside the timing, as the first pick of a visit replaces nothing.
         flow.photoNode().removeAllChildren();
         for (int i = 0; i < 2; ++i) a.frameStep();

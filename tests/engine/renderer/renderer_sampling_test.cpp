@@ -182,6 +182,47 @@ TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
     }
 }
 
+// A chain built from a deeper level first (what a fitted photo's first frame samples) holds
+// the pixels of the level-by-level chain, leaves the levels above for later, and has them
+// made, the same, by buildAll or by a draw that asks for one.
+TEST(Sampling, MipLevelsBuiltFromADeeperLevelEqualLevelsMadeOneByOne) {
+    struct Case {
+        int w, h, first;
+        bool drawAsksFirst;  // a level above is asked for by a draw before buildAll
+    };
+    for (Case c : {Case{37, 23, 2, false}, Case{130, 9, 3, true}, Case{5, 3, 2, false}, Case{1, 7, 2, true},
+                   Case{64, 64, 4, false}, Case{33, 70, 9, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " from level " + std::to_string(c.first));
+        auto pixels = [&] {
+            return makeBuffer(c.w, c.h, [](int x, int y) {
+                return argb(uint32_t(128 + (x * 13 + y * 7) % 128), uint32_t((x * 37) % 128), uint32_t((y * 11) % 128),
+                            uint32_t((x ^ y) % 128));
+            });
+        };
+        auto oneByOne = pixels();
+        auto fromDeeper = pixels();
+        MipChain& reference = MipChain::of(*oneByOne);
+        MipChain& chain = MipChain::of(*fromDeeper);
+        reference.buildAll();
+        chain.buildFrom(c.first);
+        const int top = chain.maxLevel();
+        const int first = std::min(c.first, top);
+        EXPECT_EQ(chain.levelsBuilt(), top - first + 1);
+        auto same = [&](int k) {
+            ConstSurfaceView got = chain.level(k), want = reference.level(k);
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            for (int y = 0; y < got.height; ++y)
+                for (int x = 0; x < got.width; ++x) ASSERT_EQ(got.row(y)[x], want.row(y)[x]) << "level " << k << " at " << x << "," << y;
+        };
+        for (int k = first; k <= top; ++k) same(k);
+        if (c.drawAsksFirst && first > 1) same(first - 1);
+        chain.buildAll();
+        EXPECT_EQ(chain.levelsBuilt(), top);
+        for (int k = 1; k <= top; ++k) same(k);
+    }
+}
+
 // A buffer that carries its EXIF orientation is shown upright: its node has the upright size,
 // and at one unit per pixel the stored pixels land where the orientation's definition puts
 // the stored corners (each orientation says which stored corner ends up top left, top right,
