@@ -69,9 +69,7 @@ device::DecodeSize CollageSlot::decodeSize() const {
     const Node* board = node().parent();
     Affine t = pre_->transformTo(board);
     double k = std::sqrt(std::fabs(t.determinant()));
-    const HolderRule& box = galleryFlowRow(variant_.flowRow).holders.front();
-    auto side = [&](double length) { return int(std::ceil(length * k * kSharpUpToZoom)); };
-    return {std::max(1, side(box.boxWidth)), std::max(1, side(box.boxHeight))};
+    return sharpUpToZoom(galleryFlowRow(variant_.flowRow).holders.front(), kSharpUpToZoom, k);
 }
 
 }  // namespace tinta::app

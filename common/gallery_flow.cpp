@@ -37,6 +37,11 @@ void centreOnOrigin(Node& node, std::optional<Rect> cover) {
     node.setPosition(-(content.x + content.w / 2) * sx, -(content.y + content.h / 2) * sy);
 }
 
+device::DecodeSize sharpUpToZoom(const HolderRule& rule, double zoom, double scale) {
+    auto side = [&](double length) { return std::max(1, int(std::ceil(length * scale * zoom))); };
+    return {side(rule.boxWidth), side(rule.boxHeight), rule.wideBox.has_value()};
+}
+
 GalleryFlow::GalleryFlow(AppContext& ctx, Node& view, GalleryFlowRow row, GalleryFlowHooks hooks)
     : ctx_(ctx), view_(view), row_(std::move(row)), hooks_(std::move(hooks)) {
     if (!row_.statusText.empty()) status_ = &needIn<TextField>(view_, row_.statusText);
@@ -165,7 +170,7 @@ void GalleryFlow::placeIn(const HolderRule& rule, Node& holder) {
 void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
     if (!photo) return;
     photo_ = photo;
-    portrait_ = photo->height() > photo->width();
+    portrait_ = photo->uprightHeight() > photo->uprightWidth();
 
     bool usesPhotoNode = false;
     for (const HolderRule& r : row_.holders) usesPhotoNode |= r.content == HolderRule::Content::PhotoNode;

@@ -48,6 +48,11 @@ struct HolderRule {
     bool centred = false;
 };
 
+// The decode that a fixed-size save needs to stay sharp up to `zoom`: the photo fitted by
+// `rule` (turned to the photo's shape when the rule has a wide box), at `scale` save pixels per
+// unit of the holder's parent with the user's zoom left out, times `zoom`.
+device::DecodeSize sharpUpToZoom(const HolderRule& rule, double zoom, double scale = 1);
+
 // One screen's values of the gallery flow: every screen's flow is the same sequence with its
 // own row. Empty names mean the screen has no such control.
 struct GalleryFlowRow {

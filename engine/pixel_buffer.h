@@ -35,6 +35,15 @@ public:
     const uint32_t* row(int y) const { return data_ + ptrdiff_t(y) * stride_; }
     uint32_t pixel(int x, int y) const { return row(y)[x]; }
 
+    // The EXIF orientation (1..8) of the stored rows: how they turn into the picture shown
+    // (6: a quarter turn clockwise). Set before the buffer is shared; its viewers draw it
+    // turned, so no turned copy is ever made. Other values mean 1.
+    int orientation() const { return orientation_; }
+    void setOrientation(int orientation) { orientation_ = orientation >= 1 && orientation <= 8 ? orientation : 1; }
+    // The picture's size, upright.
+    int uprightWidth() const { return orientation_ >= 5 ? height_ : width_; }
+    int uprightHeight() const { return orientation_ >= 5 ? width_ : height_; }
+
     // The renderer's cache for this buffer, made on first use by `make`.
     template <class T, class Make>
     T& cache(Make&& make) const {
@@ -50,6 +59,7 @@ public:
 private:
     PixelBuffer(int w, int h, int stride, uint32_t* data) : width_(w), height_(h), stride_(stride), data_(data) {}
     int width_, height_, stride_;
+    int orientation_ = 1;
     uint32_t* data_;
     mutable std::mutex cacheMutex_;
     mutable std::unique_ptr<PixelBufferCache> cache_;

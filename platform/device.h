@@ -50,7 +50,9 @@ struct PhotoInfo {
 };
 
 struct DecodeResult {
-    PixelBufferPtr image;  // premultiplied ARGB32 at full resolution (or as reduced), upright; null on error
+    // Premultiplied ARGB32 at full resolution (or as reduced), its rows as stored and its EXIF
+    // orientation carried along (a BitmapNode shows it upright); null on error.
+    PixelBufferPtr image;
     std::string error;     // names the file
     PhotoInfo info;        // from the file's EXIF, when it has any
     bool ok() const { return image != nullptr; }
@@ -85,13 +87,16 @@ public:
 // A decoder given one may return the image reduced, never below that fit.
 struct DecodeSize {
     int width = 0, height = 0;
+    // The box turned to the photo's shape: its longer side along the photo's longer side (a
+    // screen that fits a wide photo into a wide box and a tall one into a tall box).
+    bool eitherWay = false;
 };
 
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
     // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
-    // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
+    // `atMost`, every format comes reduced down to that size (never below its fit).
     [[nodiscard]] virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
                             std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };

@@ -30,8 +30,12 @@ void SpecialEffects::setup() {
         effects_.push_back({table.integer(r, state), table.integer(r, pro)});
         contenedores_.push_back(&needIn(needIn(faja2, table.text(r, holder)), "contenedor_mini"));
     }
-    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(FlowRowId::SpecialEffects),
-                                          GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); }});
+    // The 1024x768 save never shows more of the photo than its fit zoomed in as far as the
+    // pinch goes (CENTRADO's zoom is the user's; PRECONTENEDOR is saved at one unit per pixel).
+    flow_ = std::make_unique<GalleryFlow>(
+        ctx_, view, galleryFlowRow(FlowRowId::SpecialEffects),
+        GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); },
+                         [] { return std::optional(sharpUpToZoom(galleryFlowRow(FlowRowId::SpecialEffects).holders.front(), kMaxZoom)); }});
 
     // 1. Pick, save and back.
     flow_->wireButtons();

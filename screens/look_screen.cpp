@@ -89,8 +89,12 @@ void LookScreen::setup() {
         miniOver_[size_t(k - 1)] = &needIn(mini, "contenedor_mini_over");
     }
     thumbOrigin_ = {miniBase_[0]->x(), miniBase_[0]->y()};
-    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(values_.flowRow),
-                                          GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); }});
+    // The 1024 square save never shows more of the photo than its fit zoomed in as far as the
+    // pinch goes (CENTRADO's zoom is the user's; PRECONTENEDOR is saved at one unit per pixel).
+    flow_ = std::make_unique<GalleryFlow>(
+        ctx_, view, galleryFlowRow(values_.flowRow),
+        GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); },
+                         [this] { return std::optional(sharpUpToZoom(galleryFlowRow(values_.flowRow).holders.front(), kMaxZoom)); }});
 
     // 1. Pick, save and back.
     flow_->wireButtons();
@@ -111,7 +115,7 @@ void LookScreen::setup() {
     gestures.listener = precontenedor_;
     gestures.holder = centrado_;
     gestures.minScale = 0.5;
-    gestures.maxScale = 5;
+    gestures.maxScale = kMaxZoom;
     gestures.dragHook = [this] { fl_StartDragHook(); };
     gestures.dragUndo = [this] { fl_StopDragHook(); };
     gestures.rotateButtonsIn = &view;

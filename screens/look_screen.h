@@ -46,6 +46,7 @@ public:
     static constexpr int kThumbnails = 21;
     static constexpr double kThumbBox = 130;
     static constexpr int kSaveSize = 1024;
+    static constexpr double kMaxZoom = 5;  // the pinch's largest zoom
 
     LookScreen(Node& node, AppContext& ctx, const LookScreenValues& values);
     ~LookScreen() override;

@@ -20,6 +20,10 @@
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
 #include "tests/quality/quality_support.h"
+#include "tools/camera_photo.h"
+#include "tools/write_png.h"
+
+#include <libheif/heif.h>
 
 namespace {
 
@@ -192,6 +196,109 @@ void BM_CollageMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CollageMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The camera-like 12 MP photo as JPEG, PNG and HEIC, and a 10000x10000 PNG of soft shapes
+// that compresses to a few hundred KB, each written once into the build folder.
+enum Format { Jpeg12, Png12, Heic12, Png100 };
+
+bool writeHeic(const PixelBuffer& photo, const std::string& path) {
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+              heif_image_create(photo.width(), photo.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
+                      .code == heif_error_Ok &&
+              heif_image_add_plane(image, heif_channel_interleaved, photo.width(), photo.height(), 8).code == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x) {
+                const uint32_t p = photo.pixel(x, y);
+                uint8_t* o = plane + ptrdiff_t(y) * stride + x * 3;
+                o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p);
+            }
+        heif_encoder_set_lossy_quality(encoder, 80);
+        heif_encoder_set_parameter(encoder, "preset", "ultrafast");
+        ok = heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
+             heif_context_write_to_file(ctx, (path + ".part").c_str()).code == heif_error_Ok;
+    }
+    if (image) heif_image_release(image);
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    std::error_code ec;
+    if (ok) std::filesystem::rename(path + ".part", path, ec);
+    return ok && !ec;
+}
+
+const std::string& formatPath(Format format) {
+    static std::string paths[4];
+    std::string& path = paths[format];
+    if (!path.empty()) return path;
+    const std::string dir = TINTA_BENCH_PHOTO_DIR;
+    std::filesystem::create_directories(dir);
+    const char* names[] = {"camera-v2-12mp.jpg", "camera-v2-12mp.png", "camera-v2-12mp.heic", "soft-10000.png"};
+    const std::string p = dir + "/" + names[format];
+    bool ok = std::filesystem::exists(p);
+    if (!ok && format == Jpeg12) ok = bool(tools::writeCameraJpeg(p, 4000, 3000));
+    if (!ok && (format == Png12 || format == Heic12)) {
+        auto photo = tools::makeCameraPhoto(4000, 3000);
+        ok = format == Png12 ? tools::writePng(*photo, p) : writeHeic(*photo, p);
+    }
+    if (!ok && format == Png100) {
+        auto soft = PixelBuffer::create(10000, 10000);
+        for (int y = 0; y < 10000; ++y)
+            for (int x = 0; x < 10000; ++x)
+                soft->row(y)[x] = argb(255, (x / 400) * 10 & 255, (y / 400) * 10 & 255, ((x + y) / 1000) * 20 & 255);
+        ok = tools::writePng(*soft, p);
+    }
+    if (ok) path = p;
+    return path;
+}
+
+// The process's peak resident size since the last reset, in MB.
+double peakMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+// From here on the peak counts only what comes after (Linux: "5" to clear_refs).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Nine slots filled with the photo of one format: what they hold beyond the menu, and the
+// peak while they fill.
+void BM_CollageMemoryOf(benchmark::State& state) {
+    const std::string& path = formatPath(Format(state.range(0)));
+    if (path.empty()) return state.SkipWithError("the photo could not be made");
+    for (auto _ : state) {
+        Frames f;
+        if (!f.h.ok()) return state.SkipWithError("the app did not start");
+        f.draw();
+        const double menu = residentMB();
+        if (!f.enter()) return state.SkipWithError("no frames screen");
+        f.screen->fmarco(kNineSlots);
+        resetPeak();
+        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(f.board().currentLayout() - 1)];
+        for (int n = run.first; n < run.first + run.count; ++n) {
+            f.h.gallery().queuePick(path);
+            f.board().slot(n)->onSearch3();
+            f.h.tick(3);
+            if (!f.board().slot(n)->filled()) return state.SkipWithError("a photo did not load");
+        }
+        f.draw();
+        const double peak = peakMB();
+        const double filled = residentMB();
+        state.counters["filled_over_menu_MB"] = filled - menu;
+        state.counters["peak_over_menu_MB"] = peak - menu;
+    }
+}
+BENCHMARK(BM_CollageMemoryOf)
+    ->ArgNames({"format"})
+    ->DenseRange(Jpeg12, Png100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

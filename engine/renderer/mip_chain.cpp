@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdint>
 
 #include "engine/renderer/kernels.h"
@@ -38,6 +39,51 @@ void halveTwice(ConstSurfaceView src, PixelBuffer& first, PixelBuffer& second) {
     }
 }
 
+// The next level of `prev`, or null when there is no memory for it.
+std::shared_ptr<PixelBuffer> halve(const PixelBuffer& prev) {
+    auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
+    if (!next) return nullptr;
+    preferHugePages(*next);
+    SurfaceView dst{next->data(), next->width(), next->height(), next->stride()};
+    kernels::downsample2x(viewOf(prev), dst);
+    return next;
+}
+
+// Level `k` (k >= 1) of `base`, made row by row: each of its rows from a band of 2^k rows of
+// the base halved k times through scratch rows. Bands start on even rows of every level, so
+// the pixels are those of the levels made one after the other.
+std::shared_ptr<PixelBuffer> straightTo(const PixelBuffer& base, int k) {
+    std::vector<std::shared_ptr<PixelBuffer>> scratch;  // scratch[i]: rows of level i + 1
+    int w = base.width(), h = base.height();
+    for (int i = 1; i <= k; ++i) {
+        w = (w + 1) / 2, h = (h + 1) / 2;
+        auto rows = PixelBuffer::create(w, i == k ? h : 1 << (k - i));
+        if (!rows) return nullptr;
+        scratch.push_back(std::move(rows));
+    }
+    PixelBuffer& out = *scratch.back();
+    if (k == 1) {
+        SurfaceView dst{out.data(), out.width(), out.height(), out.stride()};
+        kernels::downsample2x(viewOf(base), dst);
+        return scratch.back();
+    }
+    preferHugePages(out);
+    const int band = 1 << k;
+    for (int y = 0; y < out.height(); ++y) {
+        int y0 = y * band, rows = std::min(band, base.height() - y0);
+        ConstSurfaceView src{base.row(y0), base.width(), rows, base.stride()};
+        for (int i = 0; i < k; ++i) {
+            const int made = (rows + 1) / 2;
+            PixelBuffer& level = *scratch[size_t(i)];
+            SurfaceView dst = i == k - 1 ? rowsOf(level, y, y + 1) : rowsOf(level, 0, made);
+            kernels::downsample2x(src, dst);
+            src = {dst.pixels, dst.width, dst.height, dst.stride};
+            rows = made;
+        }
+    }
+    return scratch.back();
+}
+
 }  // namespace
 
 MipChain& MipChain::of(const PixelBuffer& buffer) {
@@ -58,6 +104,19 @@ ConstSurfaceView MipChain::level(int k) {
     if (k <= 0) return viewOf(base_);
     k = std::min(k, maxLevel());
     std::lock_guard lock(mutex_);
+    if (int(levels_.size()) >= k) {
+        // One of the levels buildFrom left out: made from the deepest level above it.
+        for (int i = k; i >= 1 && !levels_[size_t(i) - 1]; --i) {
+            int j = i - 1;
+            while (j > 0 && !levels_[size_t(j) - 1]) --j;
+            for (int m = j + 1; m <= i; ++m) {
+                auto made = halve(m == 1 ? base_ : *levels_[size_t(m) - 2]);
+                if (!made) return viewOf(base_);
+                levels_[size_t(m) - 1] = std::move(made);
+            }
+        }
+        return viewOf(*levels_[size_t(k) - 1]);
+    }
     while (int(levels_.size()) < k) {
         const PixelBuffer& prev = levels_.empty() ? base_ : *levels_.back();
         auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
@@ -83,7 +142,42 @@ ConstSurfaceView MipChain::level(int k) {
 
 int MipChain::levelsBuilt() const {
     std::lock_guard lock(mutex_);
-    return int(levels_.size());
+    return int(std::count_if(levels_.begin(), levels_.end(), [](const auto& l) { return l != nullptr; }));
+}
+
+void MipChain::buildFrom(int first) {
+    const int top = maxLevel();
+    first = std::clamp(first, 1, std::max(1, top));
+    bool fresh = false;
+    {
+        std::lock_guard lock(mutex_);
+        fresh = levels_.empty();
+    }
+    if (fresh && first > 1 && top > 0) {
+        auto made = straightTo(base_, first);
+        std::lock_guard lock(mutex_);
+        if (made && levels_.empty()) {
+            levels_.assign(size_t(first), nullptr);
+            levels_.back() = std::move(made);
+        }
+    }
+    level(top);
+}
+
+void MipChain::buildAll() {
+    level(maxLevel());
+    for (int i = 1;; ++i) {
+        std::shared_ptr<const PixelBuffer> above;
+        {
+            std::lock_guard lock(mutex_);
+            if (i > int(levels_.size()) || levels_[size_t(i) - 1]) return;
+            if (i > 1) above = levels_[size_t(i) - 2];
+        }
+        auto made = halve(above ? *above : base_);
+        if (!made) return;
+        std::lock_guard lock(mutex_);
+        if (!levels_[size_t(i) - 1]) levels_[size_t(i) - 1] = std::move(made);
+    }
 }
 
 }  // namespace tinta

@@ -20,14 +20,21 @@ public:
     // Levels beyond the 1x1 one are clamped to it.
     ConstSurfaceView level(int k);
     int maxLevel() const;
-    // Builds every level down to 1x1 (so later draws do no building).
-    void buildAll() { level(maxLevel()); }
+    // Builds every level down to 1x1 (so later draws do no building). Levels left out by
+    // buildFrom are made outside the chain's lock, so draws of the others never wait for them.
+    void buildAll();
+    // Builds the levels from `first` down to 1x1 and none above it: level `first` is made from
+    // the buffer in bands, the levels between held a few rows at a time, with the pixels the
+    // level-by-level way gives. What a fitted photo's first frame samples, without the large
+    // levels (the half-size one is three quarters of the chain) that only a zoom needs.
+    void buildFrom(int first);
     int levelsBuilt() const;
 
 private:
     const PixelBuffer& base_;
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<PixelBuffer>> levels_;  // levels_[i] is level i + 1
+    // levels_[i] is level i + 1; after buildFrom the ones above its first level are null until made.
+    std::vector<std::shared_ptr<PixelBuffer>> levels_;
 };
 
 }  // namespace tinta

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/art.h"
 #include "engine/bitmap_node.h"
@@ -222,7 +223,8 @@ struct Renderer::Impl {
     void drawContent(const Node& n, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
         switch (n.kind()) {
             case Node::Kind::Bitmap:
-                if (auto& px = static_cast<const BitmapNode&>(n).pixels()) drawBitmap(*px, t, clip, device);
+                if (auto& px = static_cast<const BitmapNode&>(n).pixels())
+                    drawBitmap(*px, t, clip, px->orientation() == 1 ? device : device * uprightFromStored(*px));
                 break;
             case Node::Kind::Picture:
                 if (auto& art = static_cast<const PictureNode&>(n).art()) drawArt(n, art, t, clip, device, ctx);
@@ -258,6 +260,7 @@ struct Renderer::Impl {
             ++stats.bitmapsDrawn;
             return;
         }
+        if (drawTurnedWhole(px, t, clip, device)) return;
         PixelRect r = intersect(grow(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), 1, 1), clip);
         if (isEmpty(r)) return;
         Affine inv = device.inverted();
@@ -272,6 +275,33 @@ struct Renderer::Impl {
         double s = std::ldexp(1.0, -k);
         kernels::drawImage(t, r, level, Affine::scale(s, s) * inv);
         ++stats.bitmapsDrawn;
+    }
+
+    // A photo turned or mirrored by its orientation and placed on whole pixels at one unit per
+    // pixel (a save at the photo's own size) is a plain copy of its pixels in another order:
+    // exactly the pixels a turned copy of the buffer would give.
+    bool drawTurnedWhole(const PixelBuffer& px, SurfaceView t, PixelRect clip, const Affine& device) {
+        auto unit = [](double v) { return v == 0 || v == 1 || v == -1; };
+        if (!unit(device.a) || !unit(device.b) || !unit(device.c) || !unit(device.d) ||
+            std::abs(device.determinant()) != 1 || device.tx != std::floor(device.tx) ||
+            device.ty != std::floor(device.ty) || !(std::abs(device.tx) < kHuge) || !(std::abs(device.ty) < kHuge))
+            return false;
+        PixelRect r = intersect(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), clip);
+        if (isEmpty(r)) return true;
+        // Device pixel centre (x + 0.5, y + 0.5) reads the stored pixel whose centre maps there.
+        const Affine inv = device.inverted();
+        const int w = r.x1 - r.x0;
+        std::vector<uint32_t> row(static_cast<size_t>(w));
+        for (int y = r.y0; y < r.y1; ++y) {
+            const Point p = inv.apply({r.x0 + 0.5, y + 0.5});
+            int sx = int(std::floor(p.x)), sy = int(std::floor(p.y));
+            const int dx = int(inv.a), dy = int(inv.b);  // one device pixel right, in stored pixels
+            for (int i = 0; i < w; ++i, sx += dx, sy += dy) row[size_t(i)] = px.row(sy)[sx];
+            kernels::composite(sub(t, PixelRect{r.x0, y, r.x1, y + 1}), ConstSurfaceView{row.data(), w, 1, w},
+                               BlendMode::Normal);
+        }
+        ++stats.bitmapsDrawn;
+        return true;
     }
 
     void drawArt(const Node& n, const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {

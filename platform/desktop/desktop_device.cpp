@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/renderer/mip_chain.h"
@@ -87,6 +89,20 @@ void FolderGallery::dropped(const std::string& path, Point at) {
     if (onDrop_) onDrop_({{path, fs::path(path).filename().string()}, at});
 }
 
+namespace {
+
+// The widest a fitted photo is drawn, in pixels: the stage at one and a half pixels a unit.
+constexpr double kScreenPixels = 1080;
+
+// The first mip level a photo fitted within kScreenPixels samples (a draw takes the level
+// whose step is one to two of its pixels).
+int firstLevel(const PixelBuffer& image) {
+    const double longSide = std::max(image.width(), image.height());
+    return std::max(1, int(std::floor(std::log2(longSide / kScreenPixels))));
+}
+
+}  // namespace
+
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
                                      std::function<void(const device::DecodeResult&)> done,
                                      std::optional<device::DecodeSize> atMost) {
@@ -94,22 +110,34 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     auto state = std::make_shared<RequestState>();
     overlay_.beginBusy();
     codecs::DecodeLimits limits;
-    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height}, limits.reduceEitherWay = atMost->eitherWay;
+    limits.turnUpright = false;  // the photo's node turns it as it draws it
+    pool_.submit([&queue = queue_, &overlay = overlay_, &budget = budget_, &pool = pool_, state, done = std::move(done),
+                  path = item.path, limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
+            // The image must leave room for its pyramid in what is left.
+            limits.maxImageBytes = budget.available() / 4 * 3;
             auto decoded = codecs::decodePhotoFile(path, limits);
             if (decoded) {
-                result.image = std::move(decoded.value().image);
+                // Decodes running side by side may together take what each saw left.
+                result.image = budget.charge(std::move(decoded.value().image));
+                if (!result.image)
+                    result.error = codecs::nameForErrors(path) + ": the image needs more than the memory left for photos";
                 result.info = std::move(decoded.value().info);
                 // The smaller sizes every thumbnail and fitted photo sample are made here, so the
-                // first frame after the load does no pyramid work on the app thread.
-                if (result.image) MipChain::of(*result.image).buildAll();
+                // first frame after the load does no pyramid work on the app thread. A photo
+                // fitted on a screen up to kScreenPixels wide never samples the levels above
+                // firstLevel: those follow once it is delivered.
+                if (result.image) MipChain::of(*result.image).buildFrom(firstLevel(*result.image));
             } else {
                 result.error = codecs::oneLine(decoded.error().message);
             }
         }
+        PixelBufferPtr image = result.image;
         deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
+        if (image && MipChain::of(*image).levelsBuilt() < MipChain::of(*image).maxLevel())
+            pool.submit([image] { MipChain::of(*image).buildAll(); }, WorkerPool::Priority::Background);
     });
     return std::make_unique<RequestHandle>(state);
 }

@@ -101,7 +101,8 @@ device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,
     ++loads_;
     lastAtMost = atMost;
     codecs::DecodeLimits limits;
-    if (atMost) limits.reduceTo = {atMost->width, atMost->height};
+    if (atMost) limits.reduceTo = {atMost->width, atMost->height}, limits.reduceEitherWay = atMost->eitherWay;
+    limits.turnUpright = false;  // as the desktop device: the photo's node turns it
     return completions_.post([done, path = item.path, limits] {
         device::DecodeResult r;
         auto decoded = codecs::decodePhotoFile(path, limits);

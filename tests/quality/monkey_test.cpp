@@ -404,8 +404,8 @@ private:
         for (const PixelBufferPtr& image : h_->gallery().saved()) {
             int w = row.saveWidth, hgt = row.saveHeight;
             if (w == 0 && flow && flow->photoBitmap() && flow->photoBitmap()->pixels()) {
-                w = flow->photoBitmap()->pixels()->width();
-                hgt = flow->photoBitmap()->pixels()->height();
+                w = flow->photoBitmap()->pixels()->uprightWidth();
+                hgt = flow->photoBitmap()->pixels()->uprightHeight();
             }
             if (!image || image->width() != w || image->height() != hgt)
                 return fail("a saved image is " + (image ? std::to_string(image->width()) + "x" +

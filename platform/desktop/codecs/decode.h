@@ -22,14 +22,24 @@ struct DecodeLimits {
     int64_t maxPixels = 100'000'000;
     int maxSide = kMaxImageSide;
     int64_t maxFileBytes = int64_t(1) << 30;  // decodeImageFile only
-    // When set, a JPEG is decoded at the smallest of TurboJPEG's scales that still covers the
-    // upright image fitted (aspect kept) into this box; other formats come at full size.
+    // The most the decoded image itself may take (after any reduction): what is left of the
+    // memory for photos. Checked before its pixels are allocated.
+    int64_t maxImageBytes = INT64_MAX;
+    // When set, the image comes reduced to no less than the upright image fitted (aspect kept)
+    // into this box: a JPEG at the smallest of TurboJPEG's scales that covers it, a WebP
+    // through libwebp's scaled decode, a PNG averaged in whole boxes row by row as it is
+    // read, HEIF/AVIF averaged alike right after their decode, one full-size image at a time.
     std::optional<std::pair<int, int>> reduceTo{};
+    // The box of reduceTo turned to the upright image's shape (longer side along longer side).
+    bool reduceEitherWay = false;
+    // Off: the rows stay as stored and the buffer carries the EXIF orientation, which its
+    // viewer applies as part of the transform it draws with (no turned copy is made).
+    bool turnUpright = true;
 };
 
 // Decodes a JPEG, PNG, WebP, HEIF/HEIC or AVIF image, recognised by its content (never by
-// its name), into premultiplied ARGB32 at full resolution. JPEGs are turned upright by their
-// EXIF orientation; HEIF images carry their own. Errors name `nameForErrors`.
+// its name), into premultiplied ARGB32 at full resolution (or reduced, see DecodeLimits). JPEG,
+// PNG and WebP images are turned upright by their EXIF orientation; HEIF images carry their own. Errors name `nameForErrors`.
 Result<PixelBufferPtr> decodeImage(std::span<const uint8_t> bytes, const std::string& nameForErrors,
                                    const DecodeLimits& limits = {});
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/desktop/codecs/colour_profile.h"
 #include "platform/desktop/codecs/decoders.h"
@@ -57,6 +59,12 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
     const bool hasAlpha = heif_image_handle_has_alpha_channel(handle.get());
     bool premultiplied = hasAlpha && heif_image_handle_is_premultiplied_alpha(handle.get());
 
+    // libheif decodes only at full size: a reduced image is averaged right after, holding one
+    // full-size image at a time across every worker.
+    const int factor = reductionFactor(heif_image_handle_get_width(handle.get()),
+                                       heif_image_handle_get_height(handle.get()), 1, limits);
+    std::unique_lock<std::mutex> fullSize;
+    if (factor > 1) fullSize = holdFullSizeImage();
     HeifPtr<heif_decoding_options> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     heif_image* rawImage = nullptr;
@@ -79,18 +87,27 @@ Decoded decodeHeif(std::span<const uint8_t> bytes, const std::string& name, cons
         colour.convert(rows, stride, width, height, ByteOrder::Rgba);
     }
 
-    Decoded made = allocate(width, height, name);
+    // Reduced, each converted row is averaged straight into the small image, so libheif's
+    // planes are the only full-size pixels held.
+    const bool rowByRow = factor > 1;
+    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name, limits)
+                            : allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
+    std::optional<RowReducer> reducer;
+    std::vector<uint32_t> oneRow;
+    if (rowByRow) reducer.emplace(*image, width, factor), oneRow.resize(size_t(width));
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = plane + ptrdiff_t(y) * stride;
-        uint32_t* dst = image->row(y);
+        uint32_t* dst = rowByRow ? oneRow.data() : image->row(y);
         if (hasAlpha) {
             rgbaToPremultiplied(src, dst, width, premultiplied);
         } else {
             for (int x = 0; x < width; ++x, src += 4) dst[x] = argb(255, src[0], src[1], src[2]);
         }
+        if (reducer) reducer->addRow(dst);
     }
+    if (reducer) reducer->finish();
     return image;
 }
 

@@ -35,12 +35,9 @@ void cmykToPremultiplied(const uint8_t* cmyk, PixelBuffer& image, bool inverted)
 // fit into the box (the box is for the upright image; orientations 5 to 8 swap the sides).
 tjscalingfactor reducedScale(int width, int height, int orientation, const DecodeLimits& limits) {
     tjscalingfactor one{1, 1};
-    if (!limits.reduceTo) return one;
-    auto [bw, bh] = *limits.reduceTo;
-    if (orientation >= 5 && orientation <= 8) std::swap(bw, bh);
-    if (bw <= 0 || bh <= 0) return one;
-    const double need = std::min(double(bw) / width, double(bh) / height);
-    if (need >= 1) return one;
+    const std::optional<double> needed = reductionNeeded(width, height, orientation, limits);
+    if (!needed) return one;
+    const double need = *needed;
     int count = 0;
     tjscalingfactor* factors = tjGetScalingFactors(&count);
     tjscalingfactor best = one;
@@ -78,7 +75,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     width = TJSCALED(width, scale);
     height = TJSCALED(height, scale);
 
-    Decoded made = allocate(width, height, name);
+    Decoded made = allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 
@@ -114,7 +111,7 @@ Decoded decodeJpeg(std::span<const uint8_t> bytes, const std::string& name, cons
     if (cmyk) cmykToPremultiplied(cmykPixels.data(), *image, scanJpegMarkers(bytes).adobe);
     jpegToSrgb(bytes, *image);  // the colours in sRGB, from the profile the file carries
 
-    return upright(std::move(image), orientation, name);
+    return upright(std::move(image), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail

@@ -130,6 +130,9 @@ bool endsWithEoi(std::span<const uint8_t> bytes) {
 }  // namespace
 
 Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string& name, const DecodeLimits& limits) {
+    // Decoded whole even when a reduced image is asked for: one full-size image at a time.
+    std::unique_lock<std::mutex> fullSize;
+    if (limits.reduceTo) fullSize = holdFullSizeImage();
     bool endedEarly = false, warned = false;
     Decoded decoded = decodeOnce(bytes, name, limits, endedEarly, warned);
     if (!decoded) return decoded;
@@ -145,7 +148,12 @@ Decoded decodeJpegWithLibjpeg(std::span<const uint8_t> bytes, const std::string&
     }
     if (endedEarly) return fail(name, "the JPEG data ends early");
     jpegToSrgb(bytes, *decoded.value());  // the colours in sRGB, from the profile the file carries
-    return upright(std::move(decoded.value()), jpegExifOrientation(bytes), name);
+    // These rare samplings decode at full size; a reduced one is averaged right after.
+    const int orientation = jpegExifOrientation(bytes);
+    const int factor = reductionFactor(decoded.value()->width(), decoded.value()->height(), orientation, limits);
+    Decoded small = reduced(std::move(decoded.value()), factor, name);
+    if (!small) return small;
+    return upright(std::move(small.value()), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail

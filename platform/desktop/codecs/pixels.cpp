@@ -1,5 +1,7 @@
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -44,17 +46,101 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
     return buffer;
 }
 
-Decoded allocate(int width, int height, const std::string& name) {
+Decoded allocate(int width, int height, const std::string& name, const DecodeLimits& limits) {
+    const int64_t bytes = int64_t(width) * height * 4;
+    if (bytes > limits.maxImageBytes)
+        return fail(name, "the " + std::to_string(width) + "x" + std::to_string(height) +
+                              " image needs more than the memory left for photos (" + std::to_string(bytes >> 20) +
+                              " MB; " + std::to_string(limits.maxImageBytes >> 20) + " MB left)");
     auto buffer = newBuffer(width, height);
     if (!buffer) return fail(name, "not enough memory for a " + std::to_string(width) + "x" + std::to_string(height) + " image");
     return buffer;
 }
 
-Decoded upright(std::shared_ptr<PixelBuffer> image, int orientation, const std::string& name) {
+Decoded upright(std::shared_ptr<PixelBuffer> image, int orientation, const std::string& name,
+                const DecodeLimits& limits) {
     if (orientation == 1) return image;
+    if (!limits.turnUpright) {
+        image->setOrientation(orientation);
+        return image;
+    }
     image = applyOrientation(std::move(image), orientation);
     if (!image) return fail(name, "not enough memory to turn the image upright");
     return image;
+}
+
+std::optional<double> reductionNeeded(int width, int height, int orientation, const DecodeLimits& limits) {
+    if (!limits.reduceTo || width <= 0 || height <= 0) return std::nullopt;
+    auto [bw, bh] = *limits.reduceTo;
+    const bool turned = orientation >= 5 && orientation <= 8;
+    if (limits.reduceEitherWay) {
+        const bool wide = (turned ? height : width) > (turned ? width : height);
+        if (wide != (bw > bh)) std::swap(bw, bh);
+    }
+    if (turned) std::swap(bw, bh);  // the box is for the upright image
+    if (bw <= 0 || bh <= 0) return std::nullopt;
+    const double need = std::min(double(bw) / width, double(bh) / height);
+    if (need >= 1) return std::nullopt;
+    return need;
+}
+
+int reductionFactor(int width, int height, int orientation, const DecodeLimits& limits) {
+    auto need = reductionNeeded(width, height, orientation, limits);
+    if (!need) return 1;
+    // Sums of factor^2 bytes stay within 32 bits up to this.
+    constexpr int kLargest = 4096;
+    return std::clamp(int(std::floor(1 / *need + 1e-9)), 1, kLargest);
+}
+
+RowReducer::RowReducer(PixelBuffer& out, int width, int factor)
+    : out_(out), width_(width), factor_(factor), sums_(size_t(out.width()) * 4, 0) {}
+
+void RowReducer::addRow(const uint32_t* row) {
+    uint32_t* sum = sums_.data();
+    for (int x = 0; x < width_; x += factor_, sum += 4) {
+        const int end = std::min(width_, x + factor_);
+        uint32_t a = 0, r = 0, g = 0, b = 0;
+        for (int i = x; i < end; ++i) {
+            const uint32_t p = row[i];
+            a += p >> 24, r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+        }
+        sum[0] += a, sum[1] += r, sum[2] += g, sum[3] += b;
+    }
+    if (++rowsIn_ == factor_) emit(factor_);
+}
+
+void RowReducer::finish() {
+    if (rowsIn_ > 0) emit(rowsIn_);
+}
+
+void RowReducer::emit(int rows) {
+    if (outRow_ >= out_.height()) return;
+    uint32_t* out = out_.row(outRow_++);
+    uint32_t* sum = sums_.data();
+    for (int x = 0, i = 0; x < width_; x += factor_, ++i, sum += 4) {
+        const uint32_t count = uint32_t(std::min(width_, x + factor_) - x) * uint32_t(rows);
+        auto avg = [count](uint32_t v) { return uint32_t((uint64_t(v) * 2 + count) / (uint64_t(count) * 2)); };
+        out[i] = argb(avg(sum[0]), avg(sum[1]), avg(sum[2]), avg(sum[3]));
+        sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    }
+    rowsIn_ = 0;
+}
+
+Decoded reduced(std::shared_ptr<PixelBuffer> full, int factor, const std::string& name) {
+    if (factor <= 1) return full;
+    const int w = (full->width() + factor - 1) / factor, h = (full->height() + factor - 1) / factor;
+    Decoded made = allocate(w, h, name);
+    if (!made) return made;
+    RowReducer reducer(*made.value(), full->width(), factor);
+    for (int y = 0; y < full->height(); ++y) reducer.addRow(full->row(y));
+    reducer.finish();
+    made.value()->setOrientation(full->orientation());
+    return made;
+}
+
+std::unique_lock<std::mutex> holdFullSizeImage() {
+    static std::mutex gate;
+    return std::unique_lock(gate);
 }
 
 void rgbaToPremultiplied(const uint8_t* src, uint32_t* dst, int width, bool alphaIsPremultiplied) {

@@ -1,7 +1,9 @@
 #include <spng.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/desktop/codecs/colour_profile.h"
@@ -62,18 +64,42 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
     if (auto refused = checkSize(ihdr.width, ihdr.height, name, limits)) return *refused;
     const int width = int(ihdr.width), height = int(ihdr.height);
 
-    Decoded made = allocate(width, height, name);
-    if (!made) return made;
-    std::shared_ptr<PixelBuffer> image = std::move(made.value());
-
     // Colours not in sRGB are converted from 16 bits when the file has them: a linear-light
-    // image keeps its shadows so. Those rows decode into a buffer of their own (all of them
-    // when interlaced, since each pass fills only some pixels of a row).
+    // image keeps its shadows so. The profile's chunks come before the image data.
     const bool interlaced = ihdr.interlace_method != 0;
     ColourTag tag;
     if (int rc = pngColourTag(png, tag)) return fail(name, describe(rc));
     const ColourConversion colour = ColourConversion::toSrgb(tag);
     const bool deep = ihdr.bit_depth == 16 && !colour.isIdentity();
+
+    if (int rc = spng_decode_image(png, nullptr, 0, deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
+                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+        return fail(name, describe(rc));
+    // The chunks before the image data are read now. An eXIf there tells which way the box
+    // turns; one after the image data is found only at the end, so then the reduction covers
+    // the box either way up.
+    auto orientationOf = [&]() -> std::optional<int> {
+        spng_exif exif{};
+        if (spng_get_exif(png, &exif) != 0 || !exif.data) return std::nullopt;
+        return exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length});
+    };
+    const std::optional<int> early = orientationOf();
+    const int factor = early ? reductionFactor(width, height, *early, limits)
+                             : std::min(reductionFactor(width, height, 1, limits), reductionFactor(width, height, 6, limits));
+    // An interlaced image fills each row over several passes: reduced, it is read whole first,
+    // as one full-size image at a time.
+    std::unique_lock<std::mutex> fullSize;
+    if (factor > 1 && interlaced) fullSize = holdFullSizeImage();
+    const bool rowByRow = factor > 1 && !interlaced;
+
+    Decoded made = rowByRow ? allocate((width + factor - 1) / factor, (height + factor - 1) / factor, name, limits)
+                            : allocate(width, height, name, limits);
+    if (!made) return made;
+    std::shared_ptr<PixelBuffer> image = std::move(made.value());
+    std::optional<RowReducer> reducer;
+    std::vector<uint32_t> oneRow;
+    if (rowByRow) reducer.emplace(*image, width, factor), oneRow.resize(size_t(width));
+    // 16-bit rows to convert decode into a buffer of their own (all of them when interlaced).
     std::vector<uint16_t> deepRows;
     if (deep) {
         try {
@@ -83,45 +109,51 @@ Decoded decodePng(std::span<const uint8_t> bytes, const std::string& name, const
         }
     }
 
-    if (int rc = spng_decode_image(png, nullptr, 0, deep ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8,
-                                   SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
-        return fail(name, describe(rc));
     const size_t rowBytes = size_t(width) * (deep ? 8 : 4);
     auto deepRow = [&](int y) { return deepRows.data() + (interlaced ? size_t(y) * width * 4 : 0); };
-    // A complete row as sRGB, premultiplied.
+    // Where row y's pixels go: the image's row, or, reduced, the one row averaged into it.
+    auto target = [&](int y) {
+        return rowByRow ? reinterpret_cast<uint8_t*>(oneRow.data()) : reinterpret_cast<uint8_t*>(image->row(y));
+    };
+    // A complete row as sRGB, premultiplied (and, reduced, averaged in).
     auto finish = [&](int y) {
-        auto* row = reinterpret_cast<uint8_t*>(image->row(y));
+        uint8_t* row = target(y);
         if (deep) {
             colour.convertRow16(deepRow(y), row, width, ByteOrder::Rgba);
         } else {
             colour.convertRow(row, width, ByteOrder::Rgba);
         }
         rgbaToPremultiplied(row, width);
+        if (reducer) reducer->addRow(oneRow.data());
     };
-    // Rows decode as RGBA bytes straight into the buffer; an interlaced image fills each row
-    // over several passes, so it is converted only once complete.
+    // Rows decode as RGBA straight into the buffer (or the one row); an interlaced image is
+    // converted only once complete.
     for (;;) {
         spng_row_info info{};
         int rc = spng_get_row_info(png, &info);
         if (rc == 0) {
             const int y = int(info.row_num);
-            uint8_t* row = deep ? reinterpret_cast<uint8_t*>(deepRow(y)) : reinterpret_cast<uint8_t*>(image->row(y));
+            uint8_t* row = deep ? reinterpret_cast<uint8_t*>(deepRow(y)) : target(y);
             rc = spng_decode_row(png, row, rowBytes);
             if ((rc == 0 || rc == SPNG_EOI) && !interlaced) finish(y);
         }
         if (rc == SPNG_EOI) break;
         if (rc != 0) return fail(name, describe(rc));
     }
+    if (reducer) reducer->finish();
     if (interlaced)
         for (int y = 0; y < height; ++y) finish(y);
 
     // An eXIf chunk may stand after the image data: the chunks there are read now. A damaged
     // chunk after a complete image leaves the image as it is.
     spng_decode_chunks(png);
-    spng_exif exif{};
-    const bool hasExif = spng_get_exif(png, &exif) == 0 && exif.data;
-    return upright(std::move(image),
-                   hasExif ? exifOrientation({reinterpret_cast<const uint8_t*>(exif.data), exif.length}) : 1, name);
+    const int orientation = early ? *early : orientationOf().value_or(1);
+    if (factor > 1 && interlaced) {
+        Decoded small = reduced(std::move(image), factor, name);
+        if (!small) return small;
+        image = std::move(small.value());
+    }
+    return upright(std::move(image), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail

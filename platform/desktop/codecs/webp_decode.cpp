@@ -2,6 +2,7 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -75,14 +76,32 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
         if (premultiply)
             for (int y = 0; y < image.height(); ++y) rgbaToPremultiplied(rows + y * stride, image.width());
     };
+    const int orientation = exifOrientation(webpExif(bytes));
+    const std::optional<double> need = reductionNeeded(config.input.width, config.input.height, orientation, limits);
     if (config.input.has_animation) {
+        // The animation decoder composes whole canvases only: reduced, the first is averaged
+        // right after, as one full-size image at a time.
+        const int factor = reductionFactor(config.input.width, config.input.height, orientation, limits);
+        std::unique_lock<std::mutex> fullSize;
+        if (factor > 1) fullSize = holdFullSizeImage();
         Decoded first = decodeFirstFrame(bytes, config.input.width, config.input.height, name, !colour.isIdentity());
         if (!first) return first;
         if (!colour.isIdentity()) toSrgb(*first.value(), true);
-        return upright(std::move(first.value()), exifOrientation(webpExif(bytes)), name);
+        Decoded small = reduced(std::move(first.value()), factor, name);
+        if (!small) return small;
+        return upright(std::move(small.value()), orientation, name, limits);
     }
 
-    Decoded made = allocate(config.input.width, config.input.height, name);
+    // libwebp scales while it decodes, to any size: the fit, rounded up.
+    int width = config.input.width, height = config.input.height;
+    if (need) {
+        width = std::max(1, int(std::ceil(width * *need - 1e-6)));
+        height = std::max(1, int(std::ceil(height * *need - 1e-6)));
+        config.options.use_scaling = 1;
+        config.options.scaled_width = width;
+        config.options.scaled_height = height;
+    }
+    Decoded made = allocate(width, height, name, limits);
     if (!made) return made;
     std::shared_ptr<PixelBuffer> image = std::move(made.value());
 
@@ -99,7 +118,7 @@ Decoded decodeWebp(std::span<const uint8_t> bytes, const std::string& name, cons
     if (status == VP8_STATUS_NOT_ENOUGH_DATA) return fail(name, "the WebP data ends early");
     if (status != VP8_STATUS_OK) return fail(name, "the WebP data is damaged (status " + std::to_string(int(status)) + ")");
     toSrgb(*image, straight);
-    return upright(std::move(image), exifOrientation(webpExif(bytes)), name);
+    return upright(std::move(image), orientation, name, limits);
 }
 
 }  // namespace tinta::codecs::detail

@@ -2,7 +2,10 @@
 // rotated pixels where the transform puts them, and the mip chain made only as deep as needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/renderer/kernels.h"
 #include "engine/renderer/mip_chain.h"
@@ -176,6 +179,119 @@ TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
                     ASSERT_EQ(got.row(y)[x], next->pixel(x, y)) << sz.w << "x" << sz.h << " level " << k << " at " << x << "," << y;
             prev = next;
         }
+    }
+}
+
+// A chain built from a deeper level first (what a fitted photo's first frame samples) holds
+// the pixels of the level-by-level chain, leaves the levels above for later, and has them
+// made, the same, by buildAll or by a draw that asks for one.
+TEST(Sampling, MipLevelsBuiltFromADeeperLevelEqualLevelsMadeOneByOne) {
+    struct Case {
+        int w, h, first;
+        bool drawAsksFirst;  // a level above is asked for by a draw before buildAll
+    };
+    for (Case c : {Case{37, 23, 2, false}, Case{130, 9, 3, true}, Case{5, 3, 2, false}, Case{1, 7, 2, true},
+                   Case{64, 64, 4, false}, Case{33, 70, 9, false}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " from level " + std::to_string(c.first));
+        auto pixels = [&] {
+            return makeBuffer(c.w, c.h, [](int x, int y) {
+                return argb(uint32_t(128 + (x * 13 + y * 7) % 128), uint32_t((x * 37) % 128), uint32_t((y * 11) % 128),
+                            uint32_t((x ^ y) % 128));
+            });
+        };
+        auto oneByOne = pixels();
+        auto fromDeeper = pixels();
+        MipChain& reference = MipChain::of(*oneByOne);
+        MipChain& chain = MipChain::of(*fromDeeper);
+        reference.buildAll();
+        chain.buildFrom(c.first);
+        const int top = chain.maxLevel();
+        const int first = std::min(c.first, top);
+        EXPECT_EQ(chain.levelsBuilt(), top - first + 1);
+        auto same = [&](int k) {
+            ConstSurfaceView got = chain.level(k), want = reference.level(k);
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            for (int y = 0; y < got.height; ++y)
+                for (int x = 0; x < got.width; ++x) ASSERT_EQ(got.row(y)[x], want.row(y)[x]) << "level " << k << " at " << x << "," << y;
+        };
+        for (int k = first; k <= top; ++k) same(k);
+        if (c.drawAsksFirst && first > 1) same(first - 1);
+        chain.buildAll();
+        EXPECT_EQ(chain.levelsBuilt(), top);
+        for (int k = 1; k <= top; ++k) same(k);
+    }
+}
+
+// A buffer that carries its EXIF orientation is shown upright: its node has the upright size,
+// and at one unit per pixel the stored pixels land where the orientation's definition puts
+// the stored corners (each orientation says which stored corner ends up top left, top right,
+// bottom left and bottom right), every pixel exactly once.
+TEST(Orientation, StoredRowsAreDrawnUpright) {
+    enum Corner { TL, TR, BL, BR };
+    struct Case {
+        int orientation;
+        Corner upright[4];  // the stored corner at the upright TL, TR, BL, BR
+    };
+    const Case cases[] = {{1, {TL, TR, BL, BR}}, {2, {TR, TL, BR, BL}}, {3, {BR, BL, TR, TL}}, {4, {BL, BR, TL, TR}},
+                          {5, {TL, BL, TR, BR}}, {6, {BL, TL, BR, TR}}, {7, {BR, TR, BL, TL}}, {8, {TR, BR, TL, BL}}};
+    const int w = 7, h = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        auto stored = makeBuffer(w, h, [](int x, int y) { return argb(255, x * 30, y * 60, 7); });
+        stored->setOrientation(c.orientation);
+        const bool swaps = c.orientation >= 5;
+        const int uw = swaps ? h : w, uh = swaps ? w : h;
+        Node root;
+        BitmapNode* node = root.add(bitmapNode(stored, 2, 1));
+        EXPECT_EQ(node->contentBounds().w, uw);
+        EXPECT_EQ(node->contentBounds().h, uh);
+        auto got = PixelBuffer::filled(uw + 4, uh + 2, 0);
+        Renderer().draw(root, viewOf(*got), {});
+        const uint32_t corner[4] = {stored->pixel(0, 0), stored->pixel(w - 1, 0), stored->pixel(0, h - 1),
+                                    stored->pixel(w - 1, h - 1)};
+        EXPECT_EQ(got->pixel(2, 1), corner[c.upright[0]]);
+        EXPECT_EQ(got->pixel(2 + uw - 1, 1), corner[c.upright[1]]);
+        EXPECT_EQ(got->pixel(2, uh), corner[c.upright[2]]);
+        EXPECT_EQ(got->pixel(2 + uw - 1, uh), corner[c.upright[3]]);
+        // Every stored pixel exactly once (they are all distinct), nothing outside.
+        std::vector<uint32_t> seen, want;
+        for (int y = 0; y < got->height(); ++y)
+            for (int x = 0; x < got->width(); ++x) {
+                const bool inside = x >= 2 && x < 2 + uw && y >= 1 && y < 1 + uh;
+                if (inside) seen.push_back(got->pixel(x, y));
+                else EXPECT_EQ(got->pixel(x, y), 0u) << x << "," << y;
+            }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) want.push_back(stored->pixel(x, y));
+        std::sort(seen.begin(), seen.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(seen, want);
+    }
+}
+
+// Scaled and turned as a fitted, pinched photo is, a buffer drawn through its orientation
+// looks like its upright copy drawn the same way (the copy made by the exact draw above).
+TEST(Orientation, ScaledAndTurnedLikeItsUprightCopy) {
+    for (int orientation : {3, 6, 7, 8}) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        auto stored = makeBuffer(256, 192, [](int x, int y) { return stripes(x * 3, y * 5); });
+        stored->setOrientation(orientation);
+        Node holder;
+        holder.add(bitmapNode(stored));
+        Renderer renderer;
+        auto uprightCopy = renderer.renderToBitmap(holder, stored->uprightWidth(), stored->uprightHeight());
+        ASSERT_TRUE(uprightCopy);
+        auto drawn = [&](std::shared_ptr<PixelBuffer> px) {
+            Node root;
+            BitmapNode* n = root.add(bitmapNode(std::move(px), 60, 10));
+            n->setScale(0.3);
+            n->setRotation(25);
+            auto out = PixelBuffer::filled(160, 140, 0);
+            Renderer().draw(root, viewOf(*out), {});
+            return out;
+        };
+        EXPECT_GE(test::psnr(*drawn(stored), *drawn(uprightCopy)), 45);
     }
 }
 

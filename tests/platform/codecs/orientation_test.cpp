@@ -190,5 +190,30 @@ TEST(ExifOrientation, PngAndWebpArriveUpright) {
     }
 }
 
+// Kept as stored for a viewer that turns them as it draws, the same files give their rows
+// untouched and say how they turn.
+TEST(ExifOrientation, KeptAsStoredTheyCarryTheirTurn) {
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        int orientation;
+    };
+    const Case cases[] = {
+        {"png, eXIf before the pixels", pngWith(exifBlock(6, false), false), 6},
+        {"png, eXIf after the pixels", pngWith(exifBlock(8, true), true), 8},
+        {"webp, EXIF chunk", webpWith(exifBlock(3, true)), 3},
+        {"png without eXIf", pngWith({}, false), 1},
+    };
+    auto stored = makeImage(kW, kH, colourAt);
+    DecodeLimits asStored;
+    asStored.turnUpright = false;
+    for (const Case& c : cases) {
+        auto decoded = decodeImage(c.bytes, c.label, asStored);
+        ASSERT_TRUE(decoded.ok()) << c.label << ": " << decoded.error().message;
+        EXPECT_TRUE(samePixels(*decoded.value(), *stored)) << c.label;
+        EXPECT_EQ(decoded.value()->orientation(), c.orientation) << c.label;
+    }
+}
+
 }  // namespace
 }  // namespace tinta::codecs::testing

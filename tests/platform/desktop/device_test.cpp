@@ -164,6 +164,40 @@ TEST_F(Decoder, ADroppedRequestDeliversNothing) {
     EXPECT_FALSE(overlay.busy());  // the spinner does not wait for completions nobody wants
 }
 
+// Every photo held counts against one budget: a pick beyond what is left is an error naming
+// the file (the screen shows its error text) instead of more memory, a reduced pick may still
+// fit, and letting a photo go gives its share back.
+TEST_F(Decoder, PhotosBeyondTheBudgetAreAnErrorUntilOneIsLetGo) {
+    const std::string path = (testing::fixtures() / "photos/sunset.jpg").string();  // 1024x1024
+    const int64_t onePhoto = PhotoBudget::cost(*PixelBuffer::create(1024, 1024));
+    FileDecoder decoder(overlay, queue, pool, onePhoto + onePhoto / 2);
+    auto loadNow = [&](std::optional<device::DecodeSize> atMost = std::nullopt) {
+        device::DecodeResult got;
+        bool called = false;
+        auto req = decoder.load({path, "sunset.jpg"}, [&](const device::DecodeResult& r) { got = r, called = true; },
+                                atMost);
+        EXPECT_TRUE(pumpUntil(queue, [&] { return called; }));
+        return got;
+    };
+    device::DecodeResult first = loadNow();
+    ASSERT_TRUE(first.ok()) << first.error;
+    EXPECT_EQ(decoder.budget().used(), onePhoto);
+
+    device::DecodeResult second = loadNow();
+    EXPECT_FALSE(second.ok());
+    EXPECT_NE(second.error.find("sunset.jpg"), std::string::npos) << second.error;
+    EXPECT_NE(second.error.find("memory left for photos"), std::string::npos) << second.error;
+
+    device::DecodeResult small = loadNow(device::DecodeSize{256, 256});
+    ASSERT_TRUE(small.ok()) << small.error;
+    EXPECT_EQ(small.image->width(), 256);
+
+    first = {};
+    small = {};
+    EXPECT_EQ(decoder.budget().used(), 0);
+    EXPECT_TRUE(loadNow().ok());
+}
+
 struct GalleryFixture : DeviceFixture {
     // Fixed wall clock: every save of this test falls in the same second.
     FolderGallery gallery{dir.path(), overlay, queue, pool, [] { return std::time_t(1'800'000'000); }};
