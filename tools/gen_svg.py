@@ -75,9 +75,13 @@ def blur_filter(id_, std, region=None):
     return f'<filter id="{id_}"{reg}><feGaussianBlur stdDeviation="{n(std)}"/></filter>\n'
 
 
-def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000"):
-    """A soft drop shadow under the source graphic."""
-    if region:
+def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000", around=None):
+    """A soft drop shadow under the source graphic. around=f: the region is each element's own
+    bounding box grown by f of its size on every side; librsvg's filters cost in proportion to
+    their region, so a small element under a canvas-wide region pays for the whole canvas."""
+    if around is not None:
+        reg = f' x="{n(-around)}" y="{n(-around)}" width="{n(1 + 2 * around)}" height="{n(1 + 2 * around)}"'
+    elif region:
         x, y, w, h = region
         reg = f' filterUnits="userSpaceOnUse" x="{n(x)}" y="{n(y)}" width="{n(w)}" height="{n(h)}"'
     else:

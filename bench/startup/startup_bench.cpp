@@ -1,12 +1,14 @@
 // The app from a cold start, as a user meets it: every repetition is a fresh process that does
 // what the executable's main does (the SDL host, the app on its assets), then measures the time
 // from its main to the first menu frame sent to the window, the resident memory at the menu
-// (the whole process, as ps reports it), and, opening each of the six screens once from the
-// menu, the time from the tap to that screen's first frame on the window. Headless with SDL's
+// (the whole process, as ps reports it), the CPU time of all its threads until then (from
+// exec), and, opening each of the six screens once from the menu, the time from the tap to
+// that screen's first frame on the window. Headless with SDL's
 // dummy video driver, and in an X display (an Xvfb of its own).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +45,14 @@ double residentMB() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
     return 0;
+}
+
+// CPU time of every thread of the process so far (pinned to one core, what the wall time is
+// made of, whatever else the machine runs).
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // The menu's buttons and the screens they open, in the menu's order.
@@ -83,6 +93,7 @@ int child(const std::string& assets, const std::string& out) {
     std::map<std::string, double> figures = figures0;
     if (!untilPresented(h)) return 2;
     figures["first_menu_ms"] = msSince(g_mainStarted);
+    figures["first_menu_cpu_ms"] = cpuMs();
     figures["rss_MB"] = residentMB();
 
     for (auto& [button, screen] : kScreens) {
