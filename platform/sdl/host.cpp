@@ -1,6 +1,7 @@
 #include "platform/sdl/host.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +44,10 @@ Host::Host(Options options)
 }
 
 Result<std::unique_ptr<Host>> Host::create(Options options) {
+    // Before any thread starts: the app thread's heap and one more that the workers share.
+    // A fresh heap for every thread that allocates makes each of them grow and fault in
+    // memory of its own; at start that was some 15 ms of the first frame's CPU time.
+    mallopt(M_ARENA_MAX, 2);
     std::unique_ptr<Host> host(new Host(std::move(options)));
     auto opened = host->openWindow();
     if (!opened) return opened.error();
