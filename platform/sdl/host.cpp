@@ -77,11 +77,13 @@ Result<bool> Host::openWindow() {
         art_.setWakeup(wake);
     }
 
-    // 540 x 960, or less on a display that has not the room.
+    // 540 x 960, or less on a display that has not the room: then a height of whole 80s, so
+    // that the stage is scaled by whole sixteenths, the same across and down (no part-pixel
+    // bars), and the art's 16- and 64-unit grids (the menu's grain tile) fall on whole pixels.
     int w = 540, h = 960;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h - 40 < h) {
-        h = std::max(320, usable.h - 40);
+        h = std::max(320, (usable.h - 40) / 80 * 80);
         w = h * 9 / 16;
     }
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
