@@ -8,7 +8,7 @@ import random
 from gen_icons import ICONS, STROKE
 from gen_svg import (ACCENT, AMBER, BG_BOTTOM, BG_TOP, DAY, DUSK, FONT, PANEL, ROSE, TEAL, TEXT,
                      TEXT_2, blur_filter, gold_button, hill_path, landscape, linear, n, radial,
-                     rrect, shadow_filter, sparkle, svg, write)
+                     rrect, shadow_filter, sparkle, svg, tight_region, write)
 
 TILE_W, TILE_H = 312, 220
 WIN_X, WIN_Y, WIN_W, WIN_H = 10, 10, 292, 148  # the illustration's window inside a tile
@@ -125,8 +125,8 @@ def art_adjust():
     d1, colour = landscape("after", 0, 0, WIN_W, WIN_H, DAY, sun=(0.68, 0.3, 0.075), hills=hills)
     d2, grey = landscape("before", 0, 0, WIN_W, WIN_H, GREY, sun=(0.68, 0.3, 0.075), hills=hills)
     defs = d1 + d2 + '<clipPath id="left"><rect x="0" y="0" width="118" height="148"/></clipPath>\n'
-    defs += shadow_filter("knobShadow", 1.2, 1, 0.45, region=(0, 0, WIN_W, WIN_H))
-    defs += shadow_filter("handleShadow", 2, 1.5, 0.4, region=(0, 0, WIN_W, WIN_H))
+    defs += shadow_filter("knobShadow", 1.2, 1, 0.45, around=1)
+    defs += shadow_filter("handleShadow", 2, 1.5, 0.4, around=1)
     art = colour
     art += f'<g clip-path="url(#left)">{grey}</g>\n'
     art += '<rect x="117" y="0" width="2.5" height="148" fill="#ffffff"/>\n'
@@ -150,7 +150,7 @@ def art_color():
     """A fan of colour swatches pinned at the bottom."""
     defs = linear("night", [(0, "#2d2640"), (1, "#1b2130")], x1=0, y1=0, x2=1, y2=1)
     defs += radial("halo", [(0, "#ffffff", 0.16), (1, "#ffffff", 0)], cx=146, cy=120, r=130, user=True)
-    defs += shadow_filter("chip", 3, 2, 0.45, region=(0, 0, WIN_W, WIN_H + 40))
+    defs += shadow_filter("chip", 3, 2, 0.45, region=tight_region((146 - 20, 128 - 112, 40, 126), 3, 2, (0, 0, WIN_W, WIN_H + 40)))
     art = f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#night)"/>\n'
     art += f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#halo)"/>\n'
     colours = [("#ff6b57", "#ff9d7a"), ("#ffa94d", "#ffcf87"), ("#f3dc5a", "#fbef9d"),
@@ -177,7 +177,7 @@ def art_effects():
     defs = linear("sky", [(0, "#171338"), (0.6, "#3a2a5e"), (1, "#7a3f67")])
     defs += blur_filter("bokeh", 1.6, region=(0, 0, WIN_W, WIN_H))
     defs += blur_filter("glowS", 4, region=(0, 0, WIN_W, WIN_H))
-    defs += blur_filter("streakB", 2.5, region=(0, 0, WIN_W, WIN_H))
+    defs += blur_filter("streakB", 2.5, region=tight_region((-20, 67, 340, 6), 2.5))
     defs += linear("beam", [(0, "#ffffff", 0), (0.5, "#ffe9c7", 0.75), (1, "#ffffff", 0)], user=(-20, 0, 320, 0))
     defs += radial("flare", [(0, "#ffffff", 0.9), (0.25, "#ffd58a", 0.5), (1, "#ffd58a", 0)])
     art = f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#sky)"/>\n'
@@ -212,7 +212,7 @@ def art_magazine():
     defs = linear("wall", [(0, "#e0735f"), (1, "#6a4fb8")], x1=0, y1=0, x2=1, y2=1)
     defs += linear("coverSky", [(0, "#ffd3c2"), (1, "#f59aa9")], user=(0, 0, 0, 128))
     defs += linear("tint", [(0, "#ff6b57", 0.0), (1, "#7b3fd0", 0.45)], user=(0, 0, 0, 128))
-    defs += shadow_filter("page", 4, 3, 0.45, region=(-20, -20, WIN_W + 40, WIN_H + 40))
+    defs += shadow_filter("page", 4, 3, 0.45, region=tight_region((0, 0, 104, 128), 4, 3, (-20, -20, WIN_W + 40, WIN_H + 40)))
     defs += '<clipPath id="coverPhoto"><rect x="0" y="0" width="100" height="128" rx="4"/></clipPath>\n'
     art = f'<rect width="{WIN_W}" height="{WIN_H}" fill="url(#wall)"/>\n'
     art += f'<rect width="{WIN_W}" height="{WIN_H}" fill="#000000" fill-opacity="0.12"/>\n'
@@ -261,7 +261,7 @@ def art_artistic():
     defs += linear("ferrule", [(0, "#e9eaee"), (0.5, "#b9bcc6"), (1, "#8d909b")], user=across)
     defs += linear("eraser", [(0, "#ff9fae"), (1, "#e0707f")], user=across)
     defs += linear("wood", [(0, "#f3d6b0"), (1, "#d9ad7c")], user=across)
-    defs += blur_filter("pencilShadow", 3, region=(0, 0, WIN_W, WIN_H))
+    defs += blur_filter("pencilShadow", 3, region=tight_region((6, 9, 150, 14), 3, within=(0, 0, WIN_W, WIN_H)))
     hill1 = hill_path(0, 0, WIN_W, WIN_H, 0.62, 0.09, 0.7)
     hill2 = hill_path(0, 0, WIN_W, WIN_H, 0.80, 0.07, 2.3)
     defs += f'<clipPath id="h1"><path d="{hill1}"/></clipPath><clipPath id="h2"><path d="{hill2}"/></clipPath>\n'
@@ -320,7 +320,7 @@ def art_frames():
     """A collage board of three photos and a pinned instant print."""
     defs = linear("desk", [(0, "#2f3040"), (1, "#23242e")])
     defs += '<pattern id="dots" width="12" height="12" patternUnits="userSpaceOnUse"><circle cx="6" cy="6" r="1.2" fill="#ffffff" fill-opacity="0.07"/></pattern>\n'
-    defs += shadow_filter("print", 4, 3, 0.5, region=(-30, -30, WIN_W + 60, WIN_H + 60))
+    defs += shadow_filter("print", 4, 3, 0.5, region=tight_region((0, 0, 172, 116), 4, 3, (-30, -30, WIN_W + 60, WIN_H + 60)))
     cells = [("c1", 8, 8, 74, 100, DUSK, (0.6, 0.3, 0.12)),
              ("c2", 88, 8, 76, 47, TEAL, (0.3, 0.35, 0.12)),
              ("c3", 88, 61, 76, 47, AMBER, (0.75, 0.35, 0.1))]

@@ -65,6 +65,19 @@ def _stop(offset, colour, opacity=1.0):
     return f'<stop offset="{n(offset)}" stop-color="{colour}"{op}/>'
 
 
+def tight_region(box, std, dy=0, within=None):
+    """A filter region in user space: `box` (x, y, w, h, what the filtered element draws) grown
+    by the blur's reach and the shadow's offset, cut to `within` (the region that used to clip
+    it). librsvg's filters cost in proportion to their region, so a small element under a
+    canvas-wide region pays for the whole canvas; what lies outside the reach is transparent."""
+    m = math.ceil(3 * std + abs(dy) + 1)
+    x0, y0, x1, y1 = box[0] - m, box[1] - m, box[0] + box[2] + m, box[1] + box[3] + m
+    if within:
+        x0, y0 = max(x0, within[0]), max(y0, within[1])
+        x1, y1 = min(x1, within[0] + within[2]), min(y1, within[1] + within[3])
+    return (x0, y0, x1 - x0, y1 - y0)
+
+
 def blur_filter(id_, std, region=None):
     """A Gaussian blur. region=(x, y, w, h) in user space keeps soft edges from being cut off."""
     if region:
@@ -75,9 +88,13 @@ def blur_filter(id_, std, region=None):
     return f'<filter id="{id_}"{reg}><feGaussianBlur stdDeviation="{n(std)}"/></filter>\n'
 
 
-def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000"):
-    """A soft drop shadow under the source graphic."""
-    if region:
+def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000", around=None):
+    """A soft drop shadow under the source graphic. around=f: the region is each element's own
+    bounding box grown by f of its size on every side; librsvg's filters cost in proportion to
+    their region, so a small element under a canvas-wide region pays for the whole canvas."""
+    if around is not None:
+        reg = f' x="{n(-around)}" y="{n(-around)}" width="{n(1 + 2 * around)}" height="{n(1 + 2 * around)}"'
+    elif region:
         x, y, w, h = region
         reg = f' filterUnits="userSpaceOnUse" x="{n(x)}" y="{n(y)}" width="{n(w)}" height="{n(h)}"'
     else:

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
@@ -23,6 +25,13 @@ namespace {
 constexpr double kTickMs = 1000.0 / 60;
 constexpr uint32_t kLetterbox = 0xff000000;
 constexpr uint32_t kStageBackground = 0xff141417;
+// A new view waits at most this long for its art before it is shown as it is.
+constexpr double kHoldMs = 1000;
+
+unsigned artThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 3u);
+}
 
 // The allocator's own defaults keep what a left screen freed: after the first large buffer is
 // freed, glibc raises its mmap threshold and with it the trim threshold (up to 64 MB), and the
@@ -30,10 +39,14 @@ constexpr uint32_t kStageBackground = 0xff141417;
 // Fixed thresholds keep them low: buffers of up to 32 MB (mip levels, layers, rasters) still
 // come from the arenas and are reused, larger ones (whole photos) are mapped and unmapped, and
 // an arena's free top beyond 1 MB goes back to the system as it is freed.
+// Run before any thread starts, it also keeps to the app thread's heap and one more that the
+// workers share: a fresh heap for every thread that allocates makes each of them grow and fault
+// in memory of its own; at start that was some 15 ms of the first frame's CPU time.
 void tuneAllocator() {
     static const bool once = [] {
         ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
         ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+        ::mallopt(M_ARENA_MAX, 2);
         return true;
     }();
     (void)once;
@@ -47,7 +60,9 @@ desktop::Picker::Config pickerConfig(const Host::Options& o) {
 Host::Host(Options options)
     : options_(std::move(options)),
       overlay_(options_.assetDir, queue_, pool_, pickerConfig(options_)),
-      router_(stage_, overlay_) {
+      router_(stage_, overlay_),
+      art_(artThreads()) {
+    renderer_.setArtService(&art_);
     device_ = std::make_unique<desktop::DesktopDevice>(options_.galleryFolder, overlay_, queue_, pool_, *this);
     if (!options_.advertLink.empty()) overlay_.setAdvertLink([this] { openLink(options_.advertLink); });
 }
@@ -68,15 +83,24 @@ Result<bool> Host::openWindow() {
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The stage is drawn by our own renderer; the window only receives its pixels. SDL's
+    // software renderer on the window system's own framebuffer does that with a copy, where
+    // the GL renderer first starts a GL driver (with no GPU, a software one: some 150 ms and
+    // 75 MB before the first frame). Default priority: the SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION environment variables still choose.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != uint32_t(-1)) {
         uint32_t type = wakeEvent_;
-        queue_.setWakeup([type] {
+        auto wake = [type] {
             SDL_Event e{};
             e.type = type;
             SDL_PushEvent(&e);
-        });
+        };
+        queue_.setWakeup(wake);
+        art_.setWakeup(wake);
     }
 
     // On X11 a window is sized in the display's own pixels, so a dense display gets a window
@@ -130,6 +154,7 @@ Host::~Host() {
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     queue_.setWakeup(nullptr);
+    art_.setWakeup(nullptr);
     SDL_Quit();
 }
 
@@ -299,7 +324,7 @@ void Host::draw() {
         bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
         bar(0, view_.offsetY, view_.offsetX, view_.height);
         bar(view_.offsetX + view_.width, view_.offsetY, w - view_.offsetX - view_.width, view_.height);
-    } else if (pixel_rect::isEmpty(changed)) {
+    } else if (pixel_rect::isEmpty(changed) && !owedUpload_) {
         return;
     }
     SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
@@ -307,7 +332,22 @@ void Host::draw() {
     renderer_.draw(overlay_.stage().root(), stageView, device, changed);
     ++framesDrawn_;
 
-    if (dirty_) {
+    // A frame that draws the whole stage anew (the first, a new screen) is shown complete: while
+    // art it shows is on its way, it is kept back and the loop runs on; the art's arrival redraws
+    // just the pictures that waited, and then the whole frame goes to the window.
+    const bool whole = dirty_ || (changed.x0 == 0 && changed.y0 == 0 && changed.x1 == view_.width &&
+                                  changed.y1 == view_.height);
+    if (renderer_.artWaiting() > 0 && (whole || holding_)) {
+        if (!holding_) holdSince_ = nowMs();
+        holding_ = true;
+        if (nowMs() - holdSince_ < kHoldMs) {
+            owedUpload_ = true;
+            dirty_ = false;
+            return;
+        }
+    }
+    holding_ = false;
+    if (dirty_ || owedUpload_) {
         SDL_UpdateTexture(texture_, nullptr, frame_->data(), frame_->stride() * 4);
     } else {
         SDL_Rect r{view_.offsetX + changed.x0, view_.offsetY + changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0};
@@ -316,11 +356,13 @@ void Host::draw() {
     SDL_RenderClear(sdlRenderer_);
     SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(sdlRenderer_);
+    ++framesPresented_;
     dirty_ = false;
+    owedUpload_ = false;
 }
 
 bool Host::hasWork() const {
-    return tickChanged_ || dirty_ || stage_.pointerIsDown() || overlay_.stage().pointerIsDown() ||
+    return tickChanged_ || dirty_ || holding_ || stage_.pointerIsDown() || overlay_.stage().pointerIsDown() ||
            gestures_.wheelPending();
 }
 
@@ -356,6 +398,7 @@ bool Host::step(int restLimitMs) {
     if (quit_) return false;
     queue_.drain();
     if (quit_) return false;
+    if (art_.tick()) renderer_.artArrived();
     double now = nowMs();
     gestures_.poll(now);
     route();
@@ -374,7 +417,7 @@ bool Host::step(int restLimitMs) {
         if (now - nextTick_ > 100) nextTick_ = now + kTickMs;  // after a stall, no burst of catch-up ticks
     }
     if (quit_) return false;
-    if (dirty_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    if (dirty_ || holding_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
     return true;
 }
 

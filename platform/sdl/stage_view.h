@@ -34,7 +34,9 @@ struct StageView {
 // The window's first size in the display's pixels: a 540 x 960 portrait at the display's
 // scale (2 on a display of twice the usual density), made smaller, at 9:16, when the usable
 // part of the display is not that high (a margin of 40 scaled pixels is left for the window's
-// frame), never below 180 x 320.
+// frame), never below 180 x 320. Made smaller for the height, it is a whole number of 80s high:
+// the stage is then scaled by whole sixteenths, the same across and down, and the art's 16- and
+// 64-unit grids (the menu's grain tile) fall on whole pixels, which draws them much faster.
 struct WindowSize {
     int width = 0, height = 0;
 };
@@ -43,7 +45,7 @@ inline WindowSize initialWindowSize(double displayScale, int usableW, int usable
     WindowSize size{int(std::lround(540 * scale)), int(std::lround(960 * scale))};
     const int room = usableH - int(std::lround(40 * scale));
     if (usableH > 0 && room < size.height) {
-        size.height = std::max(320, room);
+        size.height = std::max(320, room / 80 * 80);
         size.width = size.height * 9 / 16;
     }
     if (usableW > 0 && usableW < size.width) {

@@ -14,7 +14,7 @@
 #include "collage/frame_pretop.h"
 #include "collage/frames_principal.h"
 #include "platform/desktop/codecs/decode.h"
-#include "platform/testing/harness.h"
+#include "app/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "screens/look_screen.h"
 #include "tests/engine/renderer/renderer_test_support.h"

@@ -61,8 +61,8 @@ TEST(InitialWindow, FollowsTheDisplaysScaleWithinItsRoom) {
         {1, 1920, 1040, 540, 960},
         {2, 3840, 2120, 1080, 1920},   // twice the density: twice the pixels
         {1.5, 2560, 1600, 810, 1440},
-        {2, 3840, 1400, 742, 1320},    // not the room for 1920: 1400 less the scaled margin
-        {1, 1366, 728, 387, 688},
+        {2, 3840, 1400, 720, 1280},    // not the room for 1920: 1400 less the scaled margin, in 80s
+        {1, 1366, 728, 360, 640},      // 688 of room: whole 80s
         {1, 0, 0, 540, 960},           // display not known
         {0.5, 1920, 1040, 540, 960},   // never below the usual size
         {1, 1024, 300, 180, 320},      // never below the smallest window
