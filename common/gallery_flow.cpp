@@ -162,6 +162,9 @@ void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
 }
 
 void GalleryFlow::saveImg() {
+    // A tap while a save runs is a duplicate of that tap, not a second wish: the save that runs
+    // is the one whose outcome is shown.
+    if (savingListened_) return;
     Node* source = row_.sourceNode.empty() ? photoNode_ : &needIn(view_, row_.sourceNode);
     int w = 0, h = 0;
     if (row_.saveSize) {
@@ -196,11 +199,11 @@ void GalleryFlow::saveImg() {
     savingListened_ = true;
     std::optional<device::PhotoInfo> from;
     if (row_.savesOnePhoto) from = photoInfo_;
-    addRequests_.push_back(ctx_.device.gallery().add(
+    addRequest_ = ctx_.device.gallery().add(
         std::move(image), [this](const device::AddResult& r) {
             if (savingListened_) onSave(r);
         },
-        std::move(from)));
+        std::move(from));
 }
 
 void GalleryFlow::onSave(const device::AddResult& result) {

@@ -157,9 +157,9 @@ private:
     bool browsing_ = false;
     device::RequestPtr pickRequest_;
     device::RequestPtr decodeRequest_;
-    // Every add stays requested until the flow goes (a second save adds a second image); the
-    // first completion ends the listening for all of them.
-    std::vector<device::RequestPtr> addRequests_;
+    // The one save that runs: from the tap on save until its outcome is shown, further taps on
+    // save do nothing.
+    device::RequestPtr addRequest_;
     bool savingListened_ = false;
     std::vector<Connection> connections_;
 };
