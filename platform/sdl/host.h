@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/pixel_buffer.h"
 #include "engine/renderer/damage.h"
@@ -17,8 +18,7 @@
 #include "platform/sdl/stage_view.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace tinta::sdl {
@@ -33,7 +33,11 @@ public:
         std::string assetDir;
         std::filesystem::path galleryFolder;
         std::string title = "Tinta";
-        std::string advertLink;  // opened by the house adverts' "Get Pro" buttons
+        std::string advertLink{};  // opened by the house adverts' "Get Pro" buttons
+        // When set, every drawn frame's start on the steady clock and its length (draw and copy to
+        // the window, in ms) are written there, one frame a line, as the host ends: for
+        // measuring the real frame path.
+        std::string frameTimesFile{};
     };
     static Result<std::unique_ptr<Host>> create(Options options);
     ~Host() override;
@@ -85,9 +89,9 @@ private:
     Renderer renderer_;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::shared_ptr<PixelBuffer> frame_;
+    SDL_Surface* windowSurface_ = nullptr;  // the window's own pixels, owned by SDL
+    std::shared_ptr<PixelBuffer> frame_;     // only when the window's pixels are not xRGB
+    std::vector<std::pair<double, double>> frameTimes_;  // start and length of each drawn frame, ms
     int pixelW_ = 0, pixelH_ = 0;
     StageView view_;
     device::StageAlign align_ = device::StageAlign::Centre;

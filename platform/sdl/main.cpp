@@ -128,6 +128,8 @@ int main(int argc, char** argv) {
     }
     options.galleryFolder = tinta::desktop::galleryFolderFromEnvironment();
     options.advertLink = tinta::app::AppRoot::upgradeLink();
+    // For the benchmarks of the real frame path (bench/host/).
+    if (const char* env = std::getenv("TINTA_FRAME_TIMES"); env && *env) options.frameTimesFile = env;
     auto host = tinta::sdl::Host::create(options);
     if (!host) {
         std::fprintf(stderr, "tinta: %s\n", host.error().message.c_str());
