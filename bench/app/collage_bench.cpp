@@ -1,6 +1,7 @@
-// The frames screen on a 720x1280 stage drawn at scale 1: opening a 9-slot layout to its
-// first frame, a frame while one of nine filled 12 MP slots is pinched, the collage save, a
-// frame of the flicked template strip, and the memory nine 12 MP photos take and give back.
+// The frames screen in the host's frame path (tick, damage regions, draw, upload of the damage;
+// bench/app/frame_rig.h): opening a 9-slot layout to its first frame, a frame while one of nine
+// filled 12 MP slots is pinched, the collage save, a frame of the flicked template strip, and the
+// memory nine 12 MP photos take and give back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/renderer/renderer.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
+#include "bench/app/frame_rig.h"
 #include "platform/testing/harness.h"
 #include "tests/quality/quality_support.h"
 
@@ -31,10 +33,8 @@ constexpr int kNineSlots = 17;  // the 3 x 3 layout
 
 const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
-struct Frames {
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+// The app on the test device in the host's frame path.
+struct Frames : bench::FrameRig {
     app::framePretop* screen = nullptr;
 
     bool enter() {
@@ -52,17 +52,6 @@ struct Frames {
             h.tick(3);
             if (!board().slot(n)->filled()) return false;
         }
-        return true;
-    }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
         return true;
     }
 };

@@ -1,7 +1,7 @@
-// The special-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1:
-// the first frame after a load (all 74 thumbnails from cold), a frame while the strip is
-// flicked, the frame after a tap that changes the effect, a pinch frame, the 1024x768 save, and
-// the memory that a visit takes and gives back.
+// The special-effects screen with a 12 MP photo loaded, in the host's frame path (tick, damage
+// regions, draw, upload of the damage; bench/app/frame_rig.h): the first frame after a load (all 74
+// thumbnails from cold), a frame while the strip is flicked, the frame after a tap that changes the
+// effect, a pinch frame, the 1024x768 save, and the memory that a visit takes and gives back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "engine/renderer/vector_raster.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
+#include "bench/app/frame_rig.h"
 #include "platform/testing/harness.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
@@ -33,10 +34,8 @@ using tinta::testing::quality::residentMB;
 
 const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
-struct Screen {
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+// The app on the test device in the host's frame path.
+struct Screen : bench::FrameRig {
     app::SpecialEffects* screen = nullptr;
 
     bool enter() {
@@ -50,37 +49,10 @@ struct Screen {
         h.tick(3);
         return screen->flow().photo() != nullptr;
     }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
-    void flick(double dx) {
-        Node& mask = *h.find("mascara");
-        Node& faja = *h.find("faja2");
-        Point p = h.centreOf(mask);
-        for (int i = 0; i < 40 && !faja.contains(h.stage().hitTest(p)); ++i) p.x += 5;
-        h.pressAt(p);
-        for (int i = 1; i <= 6; ++i) {
-            h.moveTo({p.x + dx * i / 6, p.y});
-            h.tick(1);
-        }
-        h.moveTo({p.x + dx, p.y - 300});
-        h.releaseAt({p.x + dx, p.y - 300});
-    }
+    void flick(double dx) { FrameRig::flick("mascara", "faja2", dx); }
 };
 
-PixelBufferPtr copyOf(const PixelBuffer& src) {
-    auto out = PixelBuffer::create(src.width(), src.height());
-    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
-    return out;
-}
+using bench::copyOf;
 
 void percentiles(benchmark::State& state, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());

@@ -1,7 +1,7 @@
-// The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, on a
-// 720x1280 stage drawn at scale 1: the first frame after a load with all 21 thumbnails drawn
-// from cold, a frame while the strip is flicked, a frame during a pinch, the save, and the
-// memory that a visit takes and gives back.
+// The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, in the host's
+// frame path (tick, damage regions, draw, upload of the damage; bench/app/frame_rig.h): the first
+// frame after a load with all 21 thumbnails drawn from cold, a frame while the strip is flicked, a
+// frame during a pinch, the save, and the memory that a visit takes and gives back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "engine/renderer/renderer.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
+#include "bench/app/frame_rig.h"
 #include "platform/testing/harness.h"
 #include "screens/look_screen.h"
 #include "tests/quality/quality_support.h"
@@ -36,12 +37,10 @@ constexpr int kLook[] = {9, 13};
 const char* kMenu[] = {"b_magazine", "b_artistic"};
 const char* kLabel[] = {"magazine", "artistic"};
 
-struct Screen {
+// The app on the test device in the host's frame path.
+struct Screen : bench::FrameRig {
     explicit Screen(int which) : which(which) {}
     int which;
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
     app::LookScreen* screen = nullptr;
 
     bool enter() {
@@ -62,35 +61,10 @@ struct Screen {
         draw();
         return true;
     }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
-    void flick(double dx) {
-        Node& mask = *h.find("mascara");
-        Point p = h.centreOf(mask);
-        h.pressAt(p);
-        for (int i = 1; i <= 6; ++i) {
-            h.moveTo({p.x + dx * i / 6, p.y});
-            h.tick(1);
-        }
-        h.moveTo({p.x + dx, p.y - 300});
-        h.releaseAt({p.x + dx, p.y - 300});
-    }
+    void flick(double dx) { FrameRig::flick("mascara", "faja2", dx); }
 };
 
-PixelBufferPtr copyOf(const PixelBuffer& src) {
-    auto out = PixelBuffer::create(src.width(), src.height());
-    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
-    return out;
-}
+using bench::copyOf;
 
 struct Percentiles {
     std::vector<double> ms;
