@@ -78,7 +78,7 @@ void BM_CollageOpenNineSlots(benchmark::State& state) {
         f.draw();
     }
 }
-BENCHMARK(BM_CollageOpenNineSlots)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_CollageOpenNineSlots)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 
 void BM_CollagePinchFrame(benchmark::State& state) {
     Frames f;
@@ -101,7 +101,7 @@ void BM_CollagePinchFrame(benchmark::State& state) {
     }
     medians(state, ms);
 }
-BENCHMARK(BM_CollagePinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_CollagePinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_CollageSave(benchmark::State& state) {
     Frames f;
@@ -119,7 +119,7 @@ void BM_CollageSave(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
 void BM_TemplateFlickFrame(benchmark::State& state) {
     Frames f;
@@ -152,7 +152,7 @@ void BM_TemplateFlickFrame(benchmark::State& state) {
     }
     medians(state, ms);
 }
-BENCHMARK(BM_TemplateFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_TemplateFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_CollageMemory(benchmark::State& state) {
     for (auto _ : state) {

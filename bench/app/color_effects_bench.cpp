@@ -81,7 +81,7 @@ void BM_FirstFrameAfterLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 // The whole strip, all 74 thumbnails, drawn from cold onto a surface of its own size.
 void BM_AllThumbnailsFromCold(benchmark::State& state) {
@@ -134,7 +134,7 @@ void BM_FlickFrame(benchmark::State& state) {
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
 }
-BENCHMARK(BM_FlickFrame)->ArgName("preset")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_FlickFrame)->ArgName("preset")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_IdleFrame(benchmark::State& state) {
     Screen s;

@@ -75,7 +75,7 @@ void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
         s.draw();
     }
 }
-BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 // All 74 thumbnails drawn onto a surface of the strip's size, their photo copies from cold
 // after a load; the effects' art over them was rasterised by the draw before the loop (it does
@@ -125,7 +125,7 @@ void BM_FxFlickFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500)->Repetitions(5);
 
 // A tap on a thumbnail and the frame that follows, over every effect in turn: the new state's
 // art is built and rasterised, the old one's dropped.
@@ -147,7 +147,7 @@ void BM_FxTapFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxTapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 3);
+BENCHMARK(BM_FxTapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 3)->Repetitions(5);
 
 void BM_FxPinchFrame(benchmark::State& state) {
     Screen s;
@@ -171,7 +171,7 @@ void BM_FxPinchFrame(benchmark::State& state) {
     state.counters["scale"] = s.screen->CENTRADO().scaleX();
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400)->Repetitions(5);
 
 // The save's render: the effect clip in its own coordinates into a new 1024x768 image.
 void BM_FxSave1024x768(benchmark::State& state) {
@@ -185,7 +185,7 @@ void BM_FxSave1024x768(benchmark::State& state) {
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
 // The first save in an effect just chosen: its art is rasterised at the image's scale first.
 void BM_FxSaveAfterTap(benchmark::State& state) {
@@ -206,7 +206,7 @@ void BM_FxSaveAfterTap(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74);
+BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74)->Repetitions(5);
 
 // Three visits from the menu, each with a load: the first only loads and leaves; the next two
 // also choose every effect once and flick the strip to its end (what a curious user does). The

@@ -97,7 +97,7 @@ void BM_LookFirstFrame(benchmark::State& state) {
         faja.setMask(mask);
     }
 }
-BENCHMARK(BM_LookFirstFrame)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_LookFirstFrame)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 void BM_LookFlickFrame(benchmark::State& state) {
     Screen s(int(state.range(0)));
@@ -120,7 +120,7 @@ void BM_LookFlickFrame(benchmark::State& state) {
     }
     p.report(state);
 }
-BENCHMARK(BM_LookFlickFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_LookFlickFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 // One pinch step on the stage (in and out in turn, so the scale stays near 1) and its frame.
 void BM_LookPinchFrame(benchmark::State& state) {
@@ -138,7 +138,7 @@ void BM_LookPinchFrame(benchmark::State& state) {
     }
     p.report(state);
 }
-BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 
 // The save as the button does it: the 1024 x 1024 image drawn and handed to the gallery.
 void BM_LookSave(benchmark::State& state) {
@@ -152,7 +152,7 @@ void BM_LookSave(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LookSave)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LookSave)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
 void BM_LookVisitMemory(benchmark::State& state) {
     for (auto _ : state) {

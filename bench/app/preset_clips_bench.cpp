@@ -95,7 +95,7 @@ void BM_PresetPinchFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_PresetPinchFrame)->ArgName("clip")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PresetPinchFrame)->ArgName("clip")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 
 // PRECONTENEDOR into a new 1024x1024 image, as the screens save: the photo as loaded (fitted
 // to the panel), or zoomed in and turned so that it covers the whole image.
@@ -150,7 +150,7 @@ void BM_PresetStateChangeFrame(benchmark::State& state) {
     state.counters["change_us"] = change[change.size() / 2];
     state.counters["photo_sized_allocations"] = double(largeAllocations.load());
 }
-BENCHMARK(BM_PresetStateChangeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PresetStateChangeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5);
 
 }  // namespace
 
