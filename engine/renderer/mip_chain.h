@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,11 +21,16 @@ public:
     // Levels beyond the 1x1 one are clamped to it.
     ConstSurfaceView level(int k);
     int maxLevel() const;
-    // Builds every level down to 1x1 (so later draws do no building).
-    void buildAll() { level(maxLevel()); }
+    // Runs tile(0) .. tile(count - 1), on whatever threads it has, and returns when all are done.
+    using ForEachTile = std::function<void(int count, const std::function<void(int)>& tile)>;
+    // Builds every level down to 1x1 (so later draws do no building); given `forEach`, the large
+    // levels are made in bands of rows at once, which give the same pixels.
+    void buildAll(const ForEachTile& forEach = {});
     int levelsBuilt() const;
 
 private:
+    void grow(int k, const ForEachTile* forEach);
+
     const PixelBuffer& base_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<PixelBuffer>> levels_;  // levels_[i] is level i + 1

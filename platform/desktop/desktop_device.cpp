@@ -15,6 +15,10 @@ namespace tinta::desktop {
 
 namespace fs = std::filesystem;
 
+// Threads that build a decoded photo's pyramid: enough to read a large photo in the time, and the
+// rest of the pool stays free for other work.
+constexpr unsigned kPyramidThreads = 4;
+
 FolderGallery::FolderGallery(fs::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
                              WallClock now)
     : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {
@@ -88,7 +92,8 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
     overlay_.beginBusy();
     codecs::DecodeLimits limits;
     if (atMost) limits.reduceTo = {atMost->width, atMost->height};
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), path = item.path, limits]() mutable {
+    pool_.submit([&queue = queue_, &overlay = overlay_, &pool = pool_, state, done = std::move(done), path = item.path,
+                  limits]() mutable {
         device::DecodeResult result;
         if (state->live()) {  // nobody waits for a dropped request: skip the work
             auto decoded = codecs::decodePhotoFile(path, limits);
@@ -96,8 +101,12 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
                 result.image = std::move(decoded.value().image);
                 result.info = std::move(decoded.value().info);
                 // The smaller sizes every thumbnail and fitted photo sample are made here, so the
-                // first frame after the load does no pyramid work on the app thread.
-                if (result.image) MipChain::of(*result.image).buildAll();
+                // first frame after the load does no pyramid work on the app thread; in bands on
+                // up to four threads, as one core cannot read a large photo in the time.
+                if (result.image)
+                    MipChain::of(*result.image).buildAll([&pool](int count, const std::function<void(int)>& band) {
+                        pool.forEach(count, band, kPyramidThreads);
+                    });
             } else {
                 result.error = codecs::oneLine(decoded.error().message);
             }
