@@ -3,6 +3,9 @@
 #include <cmath>
 #include <tuple>
 
+#include "engine/renderer/renderer.h"
+#include "engine/snapshot.h"
+
 namespace tinta::app {
 
 void resizeMe(Node& node, double boxWidth, double boxHeight, bool keepAspect) {
@@ -186,11 +189,22 @@ void GalleryFlow::saveImg() {
     } else {
         showStatus("");
     }
-    std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
-    if (!image) {  // beyond what the device can hold
-        if (indicator_) indicator_->setVisible(false);
-        showStatus(row_.notSavedText);
-        return;
+    // The image is drawn on the gallery's worker from a copy of what the screen shows now, so
+    // the frames keep coming while it is made and what was on screen at the tap is what is
+    // saved. A source the copy cannot take whole is drawn here instead.
+    device::Gallery::ImageMaker make;
+    std::shared_ptr<const Node> shown;
+    if (PixelBuffer::sizeAllowed(w, h)) shown = snapshotForDrawing(*source);
+    if (shown) {
+        make = [shown, w, h] { return Renderer().renderToBitmap(*shown, w, h); };
+    } else {
+        std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
+        if (!image) {  // beyond what the device can hold
+            if (indicator_) indicator_->setVisible(false);
+            showStatus(row_.notSavedText);
+            return;
+        }
+        make = [image] { return image; };
     }
     if (!savingFirst) {
         if (indicator_) indicator_->setVisible(true);
@@ -199,8 +213,8 @@ void GalleryFlow::saveImg() {
     savingListened_ = true;
     std::optional<device::PhotoInfo> from;
     if (row_.savesOnePhoto) from = photoInfo_;
-    addRequest_ = ctx_.device.gallery().add(
-        std::move(image), [this](const device::AddResult& r) {
+    addRequest_ = ctx_.device.gallery().addMade(
+        std::move(make), [this](const device::AddResult& r) {
             if (savingListened_) onSave(r);
         },
         std::move(from));

@@ -61,11 +61,19 @@ public:
     virtual bool canAdd() const = 0;
     // Opens the device's picker over the app; it later reports selected, cancelled or error.
     virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
-    // Adds the image as a new picture; completion reports success or an error, never both.
-    // `source` is given when the image is one photo changed, so that the gallery files it
-    // beside that photo (its date taken, its camera).
-    virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
-                           std::optional<PhotoInfo> source = std::nullopt) = 0;
+    // Makes an image on the gallery's own worker, off the app thread: null when it cannot be
+    // made (larger than the device can hold), which completes as not saved.
+    using ImageMaker = std::function<PixelBufferPtr()>;
+    // Adds the image that `make` gives as a new picture; completion reports success or an
+    // error, never both. `source` is given when the image is one photo changed, so that the
+    // gallery files it beside that photo (its date taken, its camera).
+    virtual RequestPtr addMade(ImageMaker make, std::function<void(const AddResult&)> done,
+                               std::optional<PhotoInfo> source = std::nullopt) = 0;
+    // Adds an image made already.
+    RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
+                   std::optional<PhotoInfo> source = std::nullopt) {
+        return addMade([image = std::move(image)] { return image; }, std::move(done), std::move(source));
+    }
 };
 
 // The most of an image that its viewer can show: the image fitted, aspect kept, into this box.

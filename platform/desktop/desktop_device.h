@@ -25,8 +25,8 @@ public:
     bool canPick() const override;
     bool canAdd() const override;
     device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
-                           std::optional<device::PhotoInfo> source = std::nullopt) override;
+    device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                               std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
