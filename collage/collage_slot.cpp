@@ -35,6 +35,12 @@ void CollageSlot::setup() {
     flow_->init();  // the check runs and, with no status text, shows nothing
 }
 
+void CollageSlot::empty() {
+    if (!filled()) return;
+    holder_->removeChildAt(0);
+    btnSearch3_->setVisible(true);
+}
+
 device::DecodeSize CollageSlot::decodeSize() const {
     // CENTRADO's own zoom is the user's; the scale from its parent to the slot's parent (the
     // board, saved at one unit per pixel) is the art's.

@@ -43,7 +43,6 @@ public:
     void setup() override;
 
     void onSearch3() { cr3().onSearch(); }
-    void onCancel3() { cr3().onCancel(); }
     void onImgSelect3(const device::GalleryItem& item) { cr3().onImgSelect(item); }
     void onImageLoaded3(const PixelBufferPtr& photo) { cr3().onImageLoaded(photo); }
     void fl_StartDrag(Event& e) { gestures_->fl_StartDrag(e); }
@@ -62,6 +61,9 @@ public:
     Node& CENTRADO() const { return *centrado_; }
     Node& CONTENEDORL3() const { return *holder_; }
     bool filled() const { return holder_->numChildren() > 0; }
+    // Takes the photo out (the board's delete button): the cell shows its face and search
+    // button again. An empty slot stays as it is.
+    void empty();
 
 private:
     AppContext& ctx_;

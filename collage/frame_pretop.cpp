@@ -5,19 +5,8 @@
 
 namespace tinta::app {
 
-const std::vector<NumberedNode>& framePretop::templateButtons() {
-    static const std::vector<NumberedNode> family = [] {
-        std::vector<NumberedNode> f;
-        for (int n = 1; n <= kTemplates; ++n)
-            f.push_back({"templates/faja2/" + (n == 26 ? std::string("marco26B") : handlerName("marco", n)), n});
-        return f;
-    }();
-    return family;
-}
-
-std::string framePretop::templateHandler(int n) { return n == 26 ? "fmarco26B" : handlerName("fmarco", n); }
-
-framePretop::framePretop(Node& node, AppContext& ctx) : Controller(node), ctx_(ctx) {}
+framePretop::framePretop(Node& node, AppContext& ctx)
+    : Controller(node), ctx_(ctx), templates_(tableFamily(needTable(ctx.library, "collageLayouts"), "template", "layout")) {}
 
 framePretop::~framePretop() = default;
 

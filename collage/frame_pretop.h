@@ -22,16 +22,15 @@ public:
     static constexpr int kTemplates = 72;
     static constexpr int kSaveSide = 1024;
 
-    // The template buttons and their layouts: marco1 ... marco25, marco26B, marco27 ... marco72.
-    static const std::vector<NumberedNode>& templateButtons();
-    // "fmarco7", "fmarco26B": the handler of template n.
-    static std::string templateHandler(int n);
+    // The template buttons and the layouts they open (marco1 ... marco25, marco26B, marco27 ...
+    // marco72), read from the board's table collageLayouts.
+    const std::vector<NumberedNode>& templateButtons() const { return templates_; }
 
     framePretop(Node& node, AppContext& ctx);
     ~framePretop() override;
     void setup() override;
 
-    void fmarco(int n);  // fmarco1 ... fmarco72, fmarco26B for 26
+    void fmarco(int n);  // fmarco1 ... fmarco72 (fmarco26B for marco26B)
     void fretorno4();
     void fretorno3();
     void saveImg3() { cr3().saveImg(); }
@@ -51,7 +50,7 @@ private:
     framesPrincipal* board_ = nullptr;
     KineticStrip strip_;
     std::unique_ptr<GalleryFlow> flow_;
-    std::vector<Connection> connections_;
+    std::vector<NumberedNode> templates_;
 };
 
 }  // namespace tinta::app

@@ -6,23 +6,36 @@
 namespace tinta::app {
 
 namespace {
-constexpr LayoutRun kRuns[framesPrincipal::kLayouts] = {
-#include "collage/layout_table.inc"
-};
+
+// The board's table: a row per layout in order, whose runs cover a1 ... a232 one after another.
+std::array<LayoutRun, framesPrincipal::kLayouts> readLayouts(const SceneLibrary& library) {
+    const Table& t = needTable(library, "collageLayouts");
+    const int layout = needColumn(t, "layout"), first = needColumn(t, "firstSlot"), slots = needColumn(t, "slots");
+    if (t.size() != size_t(framesPrincipal::kLayouts)) failBadTable(t.name, std::to_string(t.size()) + " rows for the 72 layouts");
+    std::array<LayoutRun, framesPrincipal::kLayouts> runs{};
+    int next = 1;
+    for (size_t r = 0; r < t.size(); ++r) {
+        runs[r] = {t.integer(r, first), t.integer(r, slots)};
+        if (t.integer(r, layout) != int(r) + 1 || runs[r].first != next || runs[r].count < 1)
+            failBadTable(t.name, "rows[" + std::to_string(r) + "] is not the run of layout " + std::to_string(r + 1));
+        next += runs[r].count;
+    }
+    if (next - 1 != framesPrincipal::kSlots) failBadTable(t.name, "the runs do not cover the 232 slots");
+    return runs;
+}
+
 }  // namespace
 
-std::span<const LayoutRun, framesPrincipal::kLayouts> framesPrincipal::layouts() { return std::span(kRuns); }
-
-int framesPrincipal::layoutOfSlot(int n) {
+int framesPrincipal::layoutOfSlot(int n) const {
     for (int k = 1; k <= kLayouts; ++k) {
-        const LayoutRun& r = kRuns[k - 1];
+        const LayoutRun& r = runs_[size_t(k - 1)];
         if (n >= r.first && n < r.first + r.count) return k;
     }
     return 0;
 }
 
 framesPrincipal::framesPrincipal(Node& node, AppContext& ctx)
-    : Controller(node), clip_(dynamic_cast<Clip&>(node)), ctx_(ctx) {}
+    : Controller(node), clip_(dynamic_cast<Clip&>(node)), ctx_(ctx), runs_(readLayouts(ctx.library)) {}
 
 framesPrincipal::~framesPrincipal() = default;
 
@@ -46,7 +59,7 @@ void framesPrincipal::layoutScript(int k) {
     if (k == 1) wireChooser();
     selframe_[size_t(k - 1)] = 0;
     layout_.clear();
-    const LayoutRun& run = kRuns[k - 1];
+    const LayoutRun& run = runs_[size_t(k - 1)];
     wireFamily(node(), numberedFamily("a", run.first, run.first + run.count - 1), EventType::Tap,
                [this](int n, Event&) { fa(n); }, layout_);
     const NumberedNode del{handlerName("delPhoto", k), k};
@@ -71,12 +84,7 @@ void framesPrincipal::fdel(int k) {
     if (k < 1 || k > kLayouts) return;
     const int n = selframe_[size_t(k - 1)];
     if (layoutOfSlot(n) != k) return;  // nothing of this layout selected
-    Node* a = node().child(handlerName("a", n));
-    if (!a) return;
-    Node& holder = need(handlerName("a", n) + "/PRECONTENEDOR/CENTRADO/CONTENEDORL3");
-    if (holder.numChildren() == 0) return;  // already empty
-    holder.removeChildAt(0);
-    need(handlerName("a", n) + "/btnSearch3").setVisible(true);
+    if (CollageSlot* a = slot(n)) a->empty();
 }
 
 void framesPrincipal::ffra(int n) { background_->gotoAndStop(n); }

@@ -27,10 +27,11 @@ public:
     static constexpr int kSlots = 232;
     static constexpr int kBackgrounds = 37;
 
-    // The runs of the 72 layouts, generated with the art (tools/gen_collage.py).
-    static std::span<const LayoutRun, kLayouts> layouts();
+    // The runs of the 72 layouts, read from the table collageLayouts that tools/gen_collage.py
+    // writes with the art (a table that does not cover a1 ... a232 in order is an asset fault).
+    std::span<const LayoutRun, kLayouts> layouts() const { return std::span<const LayoutRun, kLayouts>(runs_); }
     // The layout holding slot n (1..232), or 0.
-    static int layoutOfSlot(int n);
+    int layoutOfSlot(int n) const;
 
     framesPrincipal(Node& node, AppContext& ctx);
     ~framesPrincipal() override;
@@ -60,6 +61,7 @@ private:
     Clip& clip_;
     AppContext& ctx_;
     Clip* background_ = nullptr;
+    std::array<LayoutRun, kLayouts> runs_{};
     std::array<int, kLayouts> selframe_{};
     KineticStrip strip_;
     bool chooserWired_ = false;

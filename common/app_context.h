@@ -57,6 +57,8 @@ T& needIn(const Node& view, std::string_view path) {
 // A generated table that the assets must provide, and one of its columns; a missing one is an
 // asset fault like a missing node.
 [[noreturn]] void failMissingTable(std::string_view table, std::string_view column);
+// A table whose rows are not what its generator writes (the why names what is wrong).
+[[noreturn]] void failBadTable(std::string_view table, const std::string& why);
 
 inline const Table& needTable(const SceneLibrary& library, std::string_view name) {
     const Table* t = library.table(name);

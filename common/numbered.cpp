@@ -1,19 +1,17 @@
 #include "common/numbered.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/app_context.h"
 
 namespace tinta::app {
 
 void failMissingTable(std::string_view table, std::string_view column) {
-    if (column.empty())
-        std::fprintf(stderr, "tinta: asset fault: no table \"%.*s\" in the scene files\n", int(table.size()), table.data());
-    else
-        std::fprintf(stderr, "tinta: asset fault: table \"%.*s\" has no column \"%.*s\"\n", int(table.size()),
-                     table.data(), int(column.size()), column.data());
-    std::abort();
+    if (column.empty()) assetFault("no table \"" + std::string(table) + "\" in the scene files");
+    failBadTable(table, "no column \"" + std::string(column) + "\"");
+}
+
+void failBadTable(std::string_view table, const std::string& why) {
+    assetFault("table \"" + std::string(table) + "\": " + why);
 }
 
 std::vector<NumberedNode> numberedFamily(std::string_view prefix, int first, int last) {

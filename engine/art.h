@@ -1,7 +1,10 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/pixel_buffer.h"
@@ -13,19 +16,36 @@ namespace tinta {
 
 // Immutable artwork from the assets: an SVG drawing or a raster picture (PNG), with an
 // intrinsic size in art units. Shared by every picture node that shows it.
+//
+// Art opened from a file knows only its size until it is first drawn: the SVG is parsed, or
+// the PNG decoded, by whichever thread draws it (the art service's workers on screen), and
+// nothing of the content stays in the Art itself. librsvg handles are not safe to use from
+// two threads at once, so every thread parses its own handle of an SVG and keeps the ones it
+// used last (see draw()); no lock is shared between threads.
 class Art {
 public:
+    // Reads the whole file now (the SVG parsed, the PNG decoded): a fault in the content is an
+    // error at once.
     static Result<std::shared_ptr<const Art>> load(const std::string& path);
+    // Reads only what gives the size (the SVG's root element, the PNG's header); the content is
+    // read when the art is first drawn. A file that cannot be read then draws nothing.
+    static Result<std::shared_ptr<const Art>> open(const std::string& path);
     static Result<std::shared_ptr<const Art>> fromSvg(const std::string& svgText, const std::string& nameForErrors);
     static std::shared_ptr<const Art> fromPixels(PixelBufferPtr pixels);
     ~Art();
 
     double width() const { return width_; }
     double height() const { return height_; }
-    bool isVector() const { return svg_ != nullptr; }
-    // Raster art's pixels (null for vector art).
-    const PixelBufferPtr& pixels() const { return pixels_; }
-    // Draws the art in art units onto a cairo context (current transform applies).
+    bool isVector() const { return kind_ == Kind::Svg; }
+    // A number no other Art of this run has (keys of rasters; an address may be reused).
+    uint64_t id() const { return id_; }
+    // The file it came from (empty for art made in memory), for messages.
+    const std::string& path() const { return path_; }
+    // Raster art's pixels: those it was made from, or the file decoded afresh on every call
+    // (callers share the result; the Art keeps none). Null for vector art or a bad file.
+    PixelBufferPtr decodePixels() const;
+    // Draws the art in art units onto a cairo context (current transform applies). Vector art
+    // is drawn with the calling thread's own librsvg handle, parsed on its first use there.
     void draw(cairo_t* cr) const;
     // Coverage in 0..1 at a point in art units, for hit testing (transparent pixels miss).
     double alphaAt(Point p) const;
@@ -34,12 +54,19 @@ public:
     Art& operator=(const Art&) = delete;
 
 private:
-    Art() = default;
+    enum class Kind { Svg, Raster };
+    Art();
+    Kind kind_ = Kind::Raster;
     double width_ = 0, height_ = 0;
-    void* svg_ = nullptr;  // RsvgHandle
-    PixelBufferPtr pixels_;
+    uint64_t id_ = 0;
+    std::string path_;
+    std::string svgText_;  // art made from text in memory (otherwise read from path_)
+    PixelBufferPtr pixels_;  // art made from pixels in memory
     mutable std::once_flag hitOnce_;
-    mutable PixelBufferPtr hitMask_;  // 1:1 raster of vector art, made on first hit test
+    mutable std::vector<uint8_t> hitAlpha_;  // 1:1 coverage, made on first hit test
+    mutable int hitW_ = 0, hitH_ = 0;
+
+    friend struct ArtHandles;
 };
 
 using ArtPtr = std::shared_ptr<const Art>;

@@ -438,14 +438,14 @@ void failMissingNode(const Node& owner, std::string_view path, std::string_view 
         if (status == 0 && plain) type = plain;
         std::free(plain);
     }
-    wanted = type;
-    if (wanted.empty())
-        std::fprintf(stderr, "tinta: asset fault: symbol %s (node \"%s\") has no child \"%.*s\"\n", sym.c_str(),
-                     owner.name().c_str(), int(path.size()), path.data());
-    else
-        std::fprintf(stderr, "tinta: asset fault: symbol %s (node \"%s\"): child \"%.*s\" is missing or not a %.*s\n",
-                     sym.c_str(), owner.name().c_str(), int(path.size()), path.data(), int(wanted.size()),
-                     wanted.data());
+    std::string where = "symbol " + sym + " (node \"" + owner.name() + "\")";
+    if (type.empty())
+        assetFault(where + " has no child \"" + std::string(path) + "\"");
+    assetFault(where + ": child \"" + std::string(path) + "\" is missing or not a " + type);
+}
+
+void assetFault(const std::string& what) {
+    std::fprintf(stderr, "tinta: asset fault: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
 }

@@ -243,6 +243,9 @@ private:
 };
 
 [[noreturn]] void failMissingNode(const Node& owner, std::string_view path, std::string_view wanted);
+// The one report of an asset fault (art, scene or table that the program cannot run without):
+// "tinta: asset fault: " and what is wrong on one line, then the program ends.
+[[noreturn]] void assetFault(const std::string& what);
 
 template <class T>
 T& Controller::need(std::string_view path) const {

@@ -13,6 +13,8 @@ public:
         art_ = std::move(a);
         contentChanged();
     }
+    // The renderer's word that the art's raster, missing from its last drawing, is ready.
+    void artArrived() { contentChanged(); }
     Rect ownBounds() const override { return art_ ? Rect{0, 0, art_->width(), art_->height()} : Rect{}; }
     bool hitOwnContent(Point p) const override {
         return art_ && ownBounds().contains(p) && art_->alphaAt(p) > 0.05;

@@ -10,8 +10,10 @@ struct Error {
     std::string message;
 };
 
+// A value or the error that stopped it; ignoring one is a warning, as a dropped error would be
+// a failure nobody hears of.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : v_(std::move(value)) {}
     Result(Error e) : v_(std::move(e)) {}

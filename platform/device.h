@@ -10,7 +10,8 @@
 // platform/desktop and platform/sdl, the test device in platform/testing.
 namespace tinta::device {
 
-// Dropping a request (the screen was left) means its completion is never delivered.
+// Dropping a request (the screen was left) means its completion is never delivered, so the
+// calls that return one are [[nodiscard]]: a request dropped at once cancels itself.
 // Completions always arrive on the app thread, between other events.
 class Request {
 public:
@@ -60,18 +61,18 @@ public:
     virtual bool canPick() const = 0;
     virtual bool canAdd() const = 0;
     // Opens the device's picker over the app; it later reports selected, cancelled or error.
-    virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
+    [[nodiscard]] virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
     // Makes an image on the gallery's own worker, off the app thread: null when it cannot be
     // made (larger than the device can hold), which completes as not saved.
     using ImageMaker = std::function<PixelBufferPtr()>;
     // Adds the image that `make` gives as a new picture; completion reports success or an
     // error, never both. `source` is given when the image is one photo changed, so that the
     // gallery files it beside that photo (its date taken, its camera).
-    virtual RequestPtr addMade(ImageMaker make, std::function<void(const AddResult&)> done,
-                               std::optional<PhotoInfo> source = std::nullopt) = 0;
+    [[nodiscard]] virtual RequestPtr addMade(ImageMaker make, std::function<void(const AddResult&)> done,
+                                             std::optional<PhotoInfo> source = std::nullopt) = 0;
     // Adds an image made already.
-    RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
-                   std::optional<PhotoInfo> source = std::nullopt) {
+    [[nodiscard]] RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
+                                 std::optional<PhotoInfo> source = std::nullopt) {
         return addMade([image = std::move(image)] { return image; }, std::move(done), std::move(source));
     }
 };
@@ -87,7 +88,7 @@ public:
     virtual ~ImageDecoder() = default;
     // Decodes a picked item on a worker; the completion carries the bitmap or an error. With
     // `atMost`, formats that can decode at a reduced scale (JPEG) do so down to that size.
-    virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
+    [[nodiscard]] virtual RequestPtr load(const GalleryItem& item, std::function<void(const DecodeResult&)> done,
                             std::optional<DecodeSize> atMost = std::nullopt) = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "screens/preset_clips.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,13 +9,6 @@
 namespace tinta::app {
 
 namespace {
-
-// The clip's table is generated with its symbol: a missing or malformed one is an asset fault,
-// reported with the table and what is wrong, and ends the program.
-[[noreturn]] void badTable(std::string_view table, const std::string& why) {
-    std::fprintf(stderr, "tinta: asset fault: table \"%.*s\": %s\n", int(table.size()), table.data(), why.c_str());
-    std::abort();
-}
 
 Clip& asClip(Node& node) {
     auto* c = dynamic_cast<Clip*>(&node);
@@ -29,7 +20,7 @@ Clip& asClip(Node& node) {
 std::vector<PresetState> readStates(const SceneLibrary& library, const std::string& symbol) {
     const Table* t = &needTable(library, symbol);
     if (t->size() != size_t(PresetClip::kStates - 1))
-        badTable(symbol, std::to_string(t->size()) + " rows for states 2 to " + std::to_string(PresetClip::kStates));
+        failBadTable(symbol, std::to_string(t->size()) + " rows for states 2 to " + std::to_string(PresetClip::kStates));
     int state = needColumn(*t, "state"), blend = needColumn(*t, "blend"), opacity = needColumn(*t, "opacity"),
         quality = needColumn(*t, "quality"), bx = needColumn(*t, "blurX"), by = needColumn(*t, "blurY"),
         top = needColumn(*t, "topFilters"), bottom = needColumn(*t, "bottomFilters");
@@ -41,7 +32,7 @@ std::vector<PresetState> readStates(const SceneLibrary& library, const std::stri
         // filter the bottom layer; anything else is a fault of the table, not a look.
         if (t->integer(r, state) != int(r) + 2 || !mode || (!pencil && t->text(r, top) != "blur") ||
             t->text(r, bottom) != (pencil ? "colorMatrix" : "keep"))
-            badTable(symbol, "rows[" + std::to_string(r) + "] is not a state of the clip");
+            failBadTable(symbol, "rows[" + std::to_string(r) + "] is not a state of the clip");
         states.push_back({*mode, t->number(r, opacity), BlurFilter{t->number(r, bx), t->number(r, by), t->integer(r, quality)},
                           pencil});
     }

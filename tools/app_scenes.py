@@ -9,39 +9,16 @@
 Run from anywhere: python3 tools/app_scenes.py. Layout follows the stage's grid: a 720 x 1280
 stage, top bar 0..112, status line under it, the bottom 112 units left to the banner.
 """
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-SCENES = os.path.join(ROOT, "assets", "scenes")
-
-PANEL = "#22232a"
-ACCENT = "#ff6b57"
-TEXT = "#f2f2f5"
-SECONDARY = "#9a9cab"
-GOLD = "#f5c451"
-
-
-def text(name, x, y, w, h, value="", size=28, bold=False, color=TEXT, align="center"):
-    return {"name": name, "kind": "text", "x": x, "y": y, "width": w, "height": h, "text": value,
-            "font": {"size": size, "bold": bold}, "color": color, "align": align}
-
-
-def picture(art, name=None, x=0, y=0, **extra):
-    node = {"kind": "picture", "art": art, "x": x, "y": y}
-    if name:
-        node = {"name": name, **node}
-    node.update(extra)
-    return node
+from scene_kit import ACCENT, PANEL, TEXT, TEXT_2 as SECONDARY, picture, text, write_json
 
 
 def button_body(width, height, icon, label=None, fill=PANEL, label_color=TEXT):
     """A button: rounded rectangle, a 48-unit icon and an optional label; one hit target."""
     children = [{"name": "face", "kind": "rect", "width": width, "height": height, "fill": fill, "radius": 20}]
     if label is None:
-        children.append(picture(f"art/icons/{icon}.svg", "icon", (width - 48) / 2, (height - 48) / 2))
+        children.append(picture("icon", f"art/icons/{icon}.svg", (width - 48) / 2, (height - 48) / 2))
     else:
-        children.append(picture(f"art/icons/{icon}.svg", "icon", 24, (height - 48) / 2))
+        children.append(picture("icon", f"art/icons/{icon}.svg", 24, (height - 48) / 2))
         children.append(text("label", 84, (height - 36) / 2, width - 100, 36, label, size=26,
                              color=label_color, align="left"))
     return {"kind": "container", "mouseChildren": False, "children": children}
@@ -55,16 +32,16 @@ def buttons():
         "buttonResetAll": button_body(320, 88, "reset-all", "Reset all"),
         "buttonPick": button_body(320, 88, "gallery", "Pick a photo", fill=ACCENT),
         "buttonExit": button_body(312, 96, "exit", "Exit"),
-        "topBar": {"kind": "container", "children": [picture("art/ui/topbar.svg", "bar")]},
-        "savingIndicator": {"kind": "container", "children": [picture("art/ui/spinner.svg", "spinner")]},
+        "topBar": {"kind": "container", "children": [picture("bar", "art/ui/topbar.svg")]},
+        "savingIndicator": {"kind": "container", "children": [picture("spinner", "art/ui/spinner.svg")]},
         "savedBadge": {"kind": "container", "mouseChildren": False,
-                       "children": [picture("art/ui/saved-badge.svg", "check")]},
+                       "children": [picture("check", "art/ui/saved-badge.svg")]},
     }}
 
 
 def screen_chrome(title, back_name, back_symbol="buttonBack"):
     return [
-        picture("art/ui/screen-background.svg", "background"),
+        picture("background", "art/ui/screen-background.svg"),
         {"name": "topBar", "symbol": "topBar"},
         text("title", 120, 32, 480, 48, title, size=36, bold=True),
         {"name": back_name, "symbol": back_symbol, "x": 16, "y": 12},
@@ -79,13 +56,13 @@ MENU_TILES = [  # instance name, art, column, row
 
 
 def main_menu():
-    children = [picture("art/menu/background.svg", "background"),
-                picture("art/menu/logo.svg", "logo", 180, 64)]
+    children = [picture("background", "art/menu/background.svg"),
+                picture("logo", "art/menu/logo.svg", 180, 64)]
     for name, art, col, row in MENU_TILES:
         children.append({"name": name, "x": 32 + col * 344, "y": 232 + row * 246, "mouseChildren": False,
-                         "children": [picture(f"art/menu/tile-{art}.svg", "tile")]})
+                         "children": [picture("tile", f"art/menu/tile-{art}.svg")]})
     children.append({"name": "b_pro", "x": 32, "y": 994, "mouseChildren": False,
-                     "children": [picture("art/menu/pro-badge.svg", "badge")]})
+                     "children": [picture("badge", "art/menu/pro-badge.svg")]})
     children.append({"name": "btnExit", "symbol": "buttonExit", "x": 376, "y": 994})
     return {"symbols": {"mainMenu": {"kind": "container", "children": children}}}
 
@@ -99,8 +76,8 @@ def manual_adjust():
     # The slider in its own units: the track at 0, 890 wide; the knob 40 wide, so it travels
     # 0..850 and starts at 425, the value 0.
     slider = {"kind": "container", "children": [
-        picture("art/ui/slider-track.svg", "sliderTrack", 0, 0),
-        picture("art/ui/slider-knob.svg", "sliderKnob", 425, 0),
+        picture("sliderTrack", "art/ui/slider-track.svg", 0, 0),
+        picture("sliderKnob", "art/ui/slider-knob.svg", 425, 0),
     ]}
     c = screen_chrome("Manual Adjust", "b_retorno")
     c.append({"name": "btnSave", "symbol": "buttonSave", "x": 616, "y": 12})
@@ -110,7 +87,7 @@ def manual_adjust():
     # Landscape and square photos: 437 by 437 from the holder's origin; the placeholder is the
     # holder's first child until the first load.
     c.append({"name": "CONTENEDORL", "x": 141.5, "y": 255, "scale": 437 / 400,
-              "children": [picture("art/ui/placeholder.svg", "placeholder")]})
+              "children": [picture("placeholder", "art/ui/placeholder.svg")]})
     # Portrait photos: 525 by 525; a 3:4 photo ends up centred.
     c.append({"name": "VERT1", "x": 163, "y": 170, "children": [{"name": "CONTENEDORP"}]})
     for i, label in enumerate(SLIDERS):
@@ -155,16 +132,12 @@ def app_root():
     }}}
 
 
-def write(name, doc):
-    path = os.path.join(SCENES, name)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+def main():
+    write_json("assets/scenes/buttons.json", buttons())
+    write_json("assets/scenes/app_root.json", app_root())
+    write_json("assets/scenes/main_menu.json", main_menu())
+    write_json("assets/scenes/manual_adjust.json", manual_adjust())
 
 
 if __name__ == "__main__":
-    os.makedirs(SCENES, exist_ok=True)
-    write("buttons.json", buttons())
-    write("app_root.json", app_root())
-    write("main_menu.json", main_menu())
-    write("manual_adjust.json", manual_adjust())
+    main()

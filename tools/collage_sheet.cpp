@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= app::framesPrincipal::kLayouts; ++k) {
         screen->fmarco(k);
         board.ffra(1 + (k * 7) % app::framesPrincipal::kBackgrounds);
-        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(k - 1)];
+        const app::LayoutRun run = board.layouts()[size_t(k - 1)];
         for (int n = run.first; n < run.first + run.count; ++n) {
             h.gallery().queuePick(photos[next++ % photos.size()]);
             board.slot(n)->onSearch3();

@@ -33,7 +33,7 @@ def banner():
     defs += linear("gold", GOLD_TEXT)
     defs += linear("cta", [(0, "#ffd877"), (1, "#eaa935")])
     defs += linear("edge", [(0, GOLD, 0.7), (1, GOLD, 0.25)])
-    defs += shadow_filter("lift", 3, 2, 0.5, region=(0, 0, w, h))
+    defs += shadow_filter("lift", 3, 2, 0.5, around=1)
     defs += MARK_DEFS
     defs += f'<clipPath id="card"><rect width="{w}" height="{h}" rx="16"/></clipPath>\n'
     body = '<g clip-path="url(#card)">\n'

@@ -7,13 +7,12 @@ The icon is the logo's coral ink drop on the charcoal tile of the app, with a sm
 landscape showing through the drop: ink on a photo. Run: python3 tools/gen_app_icon.py"""
 import shutil
 import subprocess
-from pathlib import Path
 
-from gen_svg import ACCENT, BG_BOTTOM, BG_TOP, ROOT, linear, n, rrect, shadow_filter, svg
+from gen_svg import ACCENT, BG_BOTTOM, BG_TOP, linear, n, rrect, shadow_filter, svg
+from scene_kit import out, shown, write_text
 
 SIZE = 256
 APP_ID = "app.tinta.Tinta"
-OUT = ROOT / "packaging" / "icons"
 
 # The drop: a point at the top, a round belly below, as in the logo (scaled to the tile).
 CX, TOP, BELLY_Y, R = 128, 34, 150, 74
@@ -52,15 +51,13 @@ def icon():
 
 
 def main():
-    OUT.mkdir(parents=True, exist_ok=True)
-    svg_path = OUT / f"{APP_ID}.svg"
-    svg_path.write_text(icon(), encoding="utf-8", newline="\n")
-    png_path = OUT / f"{APP_ID}-256.png"
+    svg_path = write_text(f"packaging/icons/{APP_ID}.svg", icon())
+    png_path = out(f"packaging/icons/{APP_ID}-256.png")
     if shutil.which("rsvg-convert"):
         subprocess.run(["rsvg-convert", "-w", "256", "-h", "256", "-o", str(png_path), str(svg_path)], check=True)
-        print(f"{svg_path.relative_to(ROOT)}, {png_path.relative_to(ROOT)}")
+        print(f"{shown(svg_path)}, {shown(png_path)}")
     else:
-        print(f"{svg_path.relative_to(ROOT)} (no rsvg-convert: the PNG was not rendered)")
+        print(f"{shown(svg_path)} (no rsvg-convert: the PNG was not rendered)")
 
 
 if __name__ == "__main__":

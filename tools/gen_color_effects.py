@@ -11,12 +11,9 @@ A preset is written as readable grading steps; each matrix filter is the product
 steps, in order, so the same table always gives the same numbers. Matrices work on
 unpremultiplied colour in 0..255 units: rows R, G, B, A of (r, g, b, a, offset).
 """
-import json
 import math
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+from scene_kit import FRAME, PANEL, TEXT, TEXT_2, picture, rect, text, write_json
 
 # Luma weights for grey (gamma-encoded values, so the eye's weights of video rather than light).
 LUMA = (0.299, 0.587, 0.114)
@@ -347,12 +344,6 @@ def presets_json():
 # The screen. Stage 720 x 1280; the bottom 112 units stay free for the banner.
 
 STAGE_W = 720
-TEXT = "#f2f2f5"
-TEXT_2 = "#9a9cab"
-PANEL = "#22232a"
-FRAME = "#33343d"
-ACCENT = "#ff6b57"
-
 PHOTO_X, PHOTO_Y, PHOTO_W, PHOTO_H = 10, 176, 700, 525
 # The 400 x 300 placeholder art, centred in the photo area at 560 x 420.
 PLACEHOLDER_SCALE = 1.4
@@ -368,28 +359,6 @@ STRIP_H = 224          # the viewport: thumbnails, captions and some air
 THUMB_TOP = 22
 CAPTION_GAP = 10
 PLACEHOLDER_W, PLACEHOLDER_H = 400, 300
-
-
-def rect(name, x, y, w, h, fill, **extra):
-    node = {"name": name, "kind": "rect", "x": x, "y": y, "width": w, "height": h, "fill": fill}
-    node.update(extra)
-    return node
-
-
-def text(name, x, y, w, h, value, size, color, align="center", bold=False, **extra):
-    font = {"size": size}
-    if bold:
-        font["bold"] = True
-    node = {"name": name, "kind": "text", "x": x, "y": y, "width": w, "height": h, "text": value,
-            "font": font, "color": color, "align": align}
-    node.update(extra)
-    return node
-
-
-def picture(name, art, x=0, y=0, **extra):
-    node = {"name": name, "kind": "picture", "art": art, "x": x, "y": y}
-    node.update(extra)
-    return node
 
 
 def thumbnail_nodes(index, pid, name):
@@ -476,35 +445,9 @@ def scene_json():
     return {"symbols": {SCREEN_SYMBOL: screen_symbol()}, "tables": {"colourEffectThumbnails": thumbnails_table()}}
 
 
-def dumps(value, indent=0, lead=0, width=120):
-    """JSON with every object or list that fits on its line kept on one line, so the files
-    read as tables and diff well. `lead` is the width of what precedes the value on its line."""
-    flat = json.dumps(value, ensure_ascii=False)
-    numbers = isinstance(value, list) and all(isinstance(v, (int, float)) for v in value)
-    if numbers or lead + len(flat) <= width or not isinstance(value, (dict, list)) or not value:
-        return flat
-    pad = " " * (indent + 1)
-    if isinstance(value, dict):
-        items = []
-        for k, v in value.items():
-            key = f"{pad}{json.dumps(k)}: "
-            items.append(key + dumps(v, indent + 1, len(key), width))
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dumps(v, indent + 1, len(pad), width) for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
-
-def write_json(path, data):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    text_out = dumps(data) + "\n"
-    json.loads(text_out)
-    path.write_text(text_out, encoding="utf-8")
-    print(f"wrote {path.relative_to(ROOT)} ({len(text_out)} bytes)")
-
-
 def main():
-    write_json(ASSETS / "presets" / "color_effects.json", presets_json())
-    write_json(ASSETS / "scenes" / "color_effects.json", scene_json())
+    write_json("assets/presets/color_effects.json", presets_json(), tabular=True)
+    write_json("assets/scenes/color_effects.json", scene_json(), tabular=True)
 
 
 if __name__ == "__main__":

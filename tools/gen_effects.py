@@ -12,15 +12,9 @@ The effect table is the one place where an effect's state, pro button and art ar
 Groups A to O have three effects each, group P 29; the third of A to O and P3 to P29 are pro.
 The clip's state of A1 is 2 and so on in order, with J2 and J3 trading places (31 and 30).
 """
-import json
-from pathlib import Path
-
 import effect_designs as d
 from effect_art import Canvas, W, H
-from gen_color_effects import dumps
-
-ROOT = Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+from scene_kit import FRAME, GOLD, PANEL, TEXT, TEXT_2, picture, rect, text, write_json, write_text
 
 # id, name, design, values. The families: instant prints, film, paper edges, post, framed,
 # vignettes, two of shaped windows, screens, outdoors, covers, light, weather, party, texture,
@@ -167,34 +161,6 @@ PRO_X, PRO_Y, PRO_SCALE = 684, 20, 1.6
 # Where a pro button would cover a masthead, it sits in a corner the design leaves free.
 PRO_AT = {"K3": (684, 400), "P6": (704, 12), "P15": (20, 650), "P23": (684, 633), "P24": (684, 633)}
 
-PANEL = "#22232a"
-FRAME = "#33343d"
-TEXT = "#f2f2f5"
-TEXT_2 = "#9a9cab"
-GOLD = "#f5c451"
-
-
-def text(name, x, y, w, h, value, size, color, bold=False, align="center", **extra):
-    font = {"size": size}
-    if bold:
-        font["bold"] = True
-    node = {"name": name, "kind": "text", "x": x, "y": y, "width": w, "height": h, "text": value, "font": font,
-            "color": color, "align": align}
-    node.update(extra)
-    return node
-
-
-def rect(name, x, y, w, h, fill, **extra):
-    node = {"name": name, "kind": "rect", "x": x, "y": y, "width": w, "height": h, "fill": fill}
-    node.update(extra)
-    return node
-
-
-def picture(name, art, x=0, y=0, **extra):
-    node = {"name": name, "kind": "picture", "art": art, "x": x, "y": y}
-    node.update(extra)
-    return node
-
 
 def effect_clip():
     pool = {
@@ -309,11 +275,6 @@ def scene_json():
     }}
 
 
-def write(path, text_out):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(text_out, encoding="utf-8")
-
-
 def draw(eid, design, values):
     cv = Canvas("effect-" + eid)
     design(cv, **values)
@@ -324,10 +285,8 @@ def main(only=None):
     for eid, _, design, values in EFFECTS:
         if only and eid not in only:
             continue
-        write(ASSETS / "art" / "effects" / f"{eid}.svg", draw(eid, design, values))
-    out = dumps(scene_json()) + "\n"
-    json.loads(out)
-    write(ASSETS / "scenes" / "effects.json", out)
+        write_text(f"assets/art/effects/{eid}.svg", draw(eid, design, values))
+    write_json("assets/scenes/effects.json", scene_json(), tabular=True)
     print(f"wrote {len(EFFECTS)} effects and assets/scenes/effects.json")
 
 

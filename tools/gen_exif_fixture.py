@@ -8,10 +8,10 @@ made by another writer than the app's own. The pixels come from ImageMagick's `c
 Run: python3 tools/gen_exif_fixture.py"""
 import struct
 import subprocess
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-OUT = ROOT / "tests" / "data" / "camera_gps.jpg"
+from scene_kit import out, shown
+
+FIXTURE = "tests/data/camera_gps.jpg"
 
 BYTE, ASCII, SHORT, LONG, RATIONAL, UNDEFINED = 1, 2, 3, 4, 5, 7
 SIZES = {BYTE: 1, ASCII: 1, SHORT: 2, LONG: 4, RATIONAL: 8, UNDEFINED: 1}
@@ -107,9 +107,9 @@ def main():
     assert pixels[:2] == b"\xff\xd8"
     block = b"Exif\0\0" + tiff()
     app1 = b"\xff\xe1" + struct.pack(">H", len(block) + 2) + block
-    OUT.parent.mkdir(parents=True, exist_ok=True)
-    OUT.write_bytes(pixels[:2] + app1 + pixels[2:])
-    print(f"{OUT.relative_to(ROOT)}: {OUT.stat().st_size} bytes")
+    path = out(FIXTURE)
+    path.write_bytes(pixels[:2] + app1 + pixels[2:])
+    print(f"{shown(path)}: {path.stat().st_size} bytes")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,8 @@ import struct
 import zlib
 from pathlib import Path
 
-from gen_svg import (ASSETS, FRAME, PANEL, linear, n, radial, svg, write)
+from gen_svg import (FRAME, PANEL, linear, n, radial, svg, write)
+from scene_kit import out
 
 SIZE = 1024
 
@@ -390,16 +391,20 @@ def render_png(text, out, pixels):
 
 
 def overlay_png(name, text):
-    render_png(text, ASSETS / "art" / "looks" / f"{name}.png", OVERLAY_PIXELS)
-    render_png(text, ASSETS / "art" / "looks" / f"{name}-mini.png", MINI_PIXELS)
+    render_png(text, out(f"assets/art/looks/{name}.png"), OVERLAY_PIXELS)
+    render_png(text, out(f"assets/art/looks/{name}-mini.png"), MINI_PIXELS)
 
 
 def pencil_mini(name):
     """A pencil texture at a thumbnail's size, scaled down from the full one."""
     import base64
-    full = base64.b64encode((ASSETS / "art" / "looks" / f"{name}.png").read_bytes()).decode()
+    full = base64.b64encode(out(f"assets/art/looks/{name}.png").read_bytes()).decode()
     text = svg(SIZE, SIZE, f'<image width="{SIZE}" height="{SIZE}" href="data:image/png;base64,{full}"/>\n')
-    render_png(text, ASSETS / "art" / "looks" / f"{name}-mini.png", MINI_PIXELS)
+    render_png(text, out(f"assets/art/looks/{name}-mini.png"), MINI_PIXELS)
+
+
+def pencil_png(name):
+    return PENCILS[name]().png()
 
 
 def main():
@@ -410,9 +415,11 @@ def main():
     write("art/looks/thumb-backing.svg", thumb_backing())
     import sys
     if "--no-pencils" not in sys.argv:
-        for name, fn in PENCILS.items():
-            path = ASSETS / "art" / "looks" / f"{name}.png"
-            path.write_bytes(fn().png())
+        # Each texture is drawn pixel by pixel in Python: side by side, one process each.
+        from concurrent.futures import ProcessPoolExecutor
+        with ProcessPoolExecutor(max_workers=len(PENCILS)) as pool:
+            for name, png in zip(PENCILS, pool.map(pencil_png, PENCILS)):
+                out(f"assets/art/looks/{name}.png").write_bytes(png)
     for name in PENCILS:
         pencil_mini(name)
 

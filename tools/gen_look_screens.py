@@ -11,14 +11,7 @@ top. The code gives the holders the blend and filters of the look's clip state.
 
 Run: python3 tools/gen_look_screens.py   (Python 3 standard library only)
 """
-import json
-from pathlib import Path
-
-ROOT = Path(__file__).resolve().parent.parent
-
-PANEL = "#22232a"
-TEXT = "#f2f2f5"
-SECONDARY = "#9a9cab"
+from scene_kit import PANEL, TEXT_2 as SECONDARY, picture, text, write_json
 
 COLOURS = ["verde6", "naranja7", "purpura8", "azul11", "rosa13", "rojo18", "morado19",
            "mostaza20", "purpura21", "fusia22"]
@@ -78,27 +71,16 @@ THUMB, RIM, PITCH = 130, 6, 150
 PRO_X, PRO_Y, PRO_SCALE = 740, 908, 1.35   # the pro button, in the square's units
 
 
-def text(name, x, y, w, h, value="", size=28, bold=False, color=TEXT, align="center"):
-    return {"name": name, "kind": "text", "x": x, "y": y, "width": w, "height": h, "text": value,
-            "font": {"size": size, "bold": bold}, "color": color, "align": align}
-
-
-def picture(art, name, x=0, y=0, **extra):
-    node = {"name": name, "kind": "picture", "art": art, "x": x, "y": y}
-    node.update(extra)
-    return node
-
-
 def round_button(name, icon, x, y):
     return {"name": name, "x": x, "y": y, "mouseChildren": False, "children": [
         {"name": "face", "kind": "rect", "width": 88, "height": 88, "fill": PANEL, "radius": 44},
-        picture(f"art/icons/{icon}.svg", "icon", 20, 20)]}
+        picture("icon", f"art/icons/{icon}.svg", 20, 20)]}
 
 
 def pick_button(name, x, y, width=264):
     return {"name": name, "x": x, "y": y, "mouseChildren": False, "children": [
         {"name": "face", "kind": "rect", "width": width, "height": 88, "fill": "#ff6b57", "radius": 20},
-        picture("art/icons/gallery.svg", "icon", 24, 20),
+        picture("icon", "art/icons/gallery.svg", 24, 20),
         text("label", 84, 26, width - 96, 36, "Photo", size=26, align="left")]}
 
 
@@ -106,20 +88,20 @@ def thumbnail(k, look, pencils):
     """One look thumbnail: a 130 x 130 copy of the saved square on its backing and rim."""
     x = (k - 1) * PITCH
     inner = [
-        picture("art/looks/thumb-backing.svg", "backing"),
+        picture("backing", "art/looks/thumb-backing.svg"),
         {"name": "contenedor_mini_base", "x": RIM, "y": RIM, "children": [
-            picture("art/looks/stage-placeholder.svg", "placeholder", width=THUMB)]},
+            picture("placeholder", "art/looks/stage-placeholder.svg", width=THUMB)]},
         {"name": "contenedor_mini_over", "x": RIM, "y": RIM, "children": [
-            picture("art/looks/stage-placeholder.svg", "placeholder", width=THUMB)]},
+            picture("placeholder", "art/looks/stage-placeholder.svg", width=THUMB)]},
     ]
     if pencils and look["pencil"]:
-        inner.append(picture(f"art/looks/pencil{look['pencil']}-mini.png", "lapiz", RIM, RIM, width=THUMB))
+        inner.append(picture("lapiz", f"art/looks/pencil{look['pencil']}-mini.png", RIM, RIM, width=THUMB))
     if look["colour"]:
-        inner.append(picture(f"art/looks/{look['colour']}-mini.png", "color", RIM, RIM, width=THUMB))
+        inner.append(picture("color", f"art/looks/{look['colour']}-mini.png", RIM, RIM, width=THUMB))
     if look["pro"]:
-        inner.append(picture("art/ui/pro-button.svg", "pro", RIM + THUMB - 56, RIM + THUMB - 24,
+        inner.append(picture("pro", "art/ui/pro-button.svg", RIM + THUMB - 56, RIM + THUMB - 24,
                              width=52))
-    inner.append(picture("art/looks/thumb-frame.svg", "marco"))
+    inner.append(picture("marco", "art/looks/thumb-frame.svg"))
     return [
         {"name": f"miniWA{k}", "x": x, "y": 0, "mouseChildren": False, "children": inner},
         text(f"nombre{k}", x, THUMB + 2 * RIM + 4, THUMB + 2 * RIM, 28, look["caption"],
@@ -129,7 +111,7 @@ def thumbnail(k, look, pencils):
 
 def screen(title, looks, pencils):
     c = [
-        picture("art/ui/screen-background.svg", "background"),
+        picture("background", "art/ui/screen-background.svg"),
         {"name": "topBar", "symbol": "topBar"},
         text("title", 120, 32, 480, 48, title, size=36, bold=True),
         {"name": "b_retorno3", "symbol": "buttonBack", "x": 16, "y": 12},
@@ -146,12 +128,12 @@ def screen(title, looks, pencils):
     ]
     if pencils:
         for p in PENCILS:
-            stage.append(picture(f"art/looks/pencil{p}.png", f"pencil{p}", visible=False))
+            stage.append(picture(f"pencil{p}", f"art/looks/pencil{p}.png", visible=False))
     for colour in COLOURS:
-        stage.append(picture(f"art/looks/{colour}.png", colour, width=STAGE, visible=False))
+        stage.append(picture(colour, f"art/looks/{colour}.png", width=STAGE, visible=False))
     stage.append({"name": "update_pro", "x": PRO_X, "y": PRO_Y, "scale": PRO_SCALE,
                   "mouseChildren": False, "visible": False,
-                  "children": [picture("art/ui/pro-button.svg", "badge")]})
+                  "children": [picture("badge", "art/ui/pro-button.svg")]})
     c.append({"name": "marcoFoto", "kind": "rect", "x": PRE_X, "y": PRE_Y, "width": PRE_SIZE,
               "height": PRE_SIZE, "fill": "#ffffff", "radius": 12})
     # The mask keeps what of the photo lies outside the square off the rest of the screen; it
@@ -187,7 +169,7 @@ def scenes():
         "magazine": screen("Magazine", magazine_looks(), pencils=False),
         "pencilSketcfaja": screen("Artistic", artistic_looks(), pencils=True),
         # What the clip's two layers show until the first photo arrives.
-        "lookStagePlaceholder": picture("art/looks/stage-placeholder.svg", "placeholder"),
+        "lookStagePlaceholder": picture("placeholder", "art/looks/stage-placeholder.svg"),
     }}
 
 
@@ -201,9 +183,11 @@ def tables():
             "lookOverlays": {"columns": ["overlay"], "rows": [[c] for c in COLOURS]}}
 
 
-if __name__ == "__main__":
+def main():
     doc = scenes()
     doc["tables"] = tables()
-    with open(ROOT / "assets" / "scenes" / "look_screens.json", "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    write_json("assets/scenes/look_screens.json", doc)
+
+
+if __name__ == "__main__":
+    main()

@@ -125,8 +125,8 @@ def art_adjust():
     d1, colour = landscape("after", 0, 0, WIN_W, WIN_H, DAY, sun=(0.68, 0.3, 0.075), hills=hills)
     d2, grey = landscape("before", 0, 0, WIN_W, WIN_H, GREY, sun=(0.68, 0.3, 0.075), hills=hills)
     defs = d1 + d2 + '<clipPath id="left"><rect x="0" y="0" width="118" height="148"/></clipPath>\n'
-    defs += shadow_filter("knobShadow", 1.2, 1, 0.45, region=(0, 0, WIN_W, WIN_H))
-    defs += shadow_filter("handleShadow", 2, 1.5, 0.4, region=(0, 0, WIN_W, WIN_H))
+    defs += shadow_filter("knobShadow", 1.2, 1, 0.45, around=1)
+    defs += shadow_filter("handleShadow", 2, 1.5, 0.4, around=1)
     art = colour
     art += f'<g clip-path="url(#left)">{grey}</g>\n'
     art += '<rect x="117" y="0" width="2.5" height="148" fill="#ffffff"/>\n'

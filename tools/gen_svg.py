@@ -5,24 +5,13 @@ takes a picture's intrinsic size in pixels from them. Numbers are written with a
 most two decimals so the files stay short and diff well.
 """
 import math
-from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+import scene_kit
+# The house palette lives in scene_kit; the drawings name it from here too.
+from scene_kit import (ACCENT, BG_BOTTOM, BG_TOP, FRAME, GOLD, GOLD_BG, PANEL, ROOT, SUCCESS, TEXT,  # noqa: F401
+                       TEXT_2)
 
 FONT = "DejaVu Sans"
-
-# The house palette.
-BG_TOP = "#141417"
-BG_BOTTOM = "#1c1c22"
-PANEL = "#22232a"
-FRAME = "#33343d"
-TEXT = "#f2f2f5"
-TEXT_2 = "#9a9cab"
-ACCENT = "#ff6b57"
-GOLD = "#f5c451"
-GOLD_BG = "#2a2417"
-SUCCESS = "#3ecf8e"
 
 
 def n(v):
@@ -43,11 +32,8 @@ def svg(width, height, body, defs=""):
 
 
 def write(rel_path, text):
-    path = ASSETS / rel_path
-    path.parent.mkdir(parents=True, exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
-    return path
+    """Writes a drawing under assets/ (of the checkout, or of gen_all.py's output folder)."""
+    return scene_kit.write_text(f"assets/{rel_path}", text)
 
 
 def linear(id_, stops, x1=0, y1=0, x2=0, y2=1, user=None):
@@ -89,9 +75,13 @@ def blur_filter(id_, std, region=None):
     return f'<filter id="{id_}"{reg}><feGaussianBlur stdDeviation="{n(std)}"/></filter>\n'
 
 
-def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000"):
-    """A soft drop shadow under the source graphic."""
-    if region:
+def shadow_filter(id_, std, dy, opacity, region=None, colour="#000000", around=None):
+    """A soft drop shadow under the source graphic. around=f: the region is each element's own
+    bounding box grown by f of its size on every side; librsvg's filters cost in proportion to
+    their region, so a small element under a canvas-wide region pays for the whole canvas."""
+    if around is not None:
+        reg = f' x="{n(-around)}" y="{n(-around)}" width="{n(1 + 2 * around)}" height="{n(1 + 2 * around)}"'
+    elif region:
         x, y, w, h = region
         reg = f' filterUnits="userSpaceOnUse" x="{n(x)}" y="{n(y)}" width="{n(w)}" height="{n(h)}"'
     else:

@@ -10,40 +10,36 @@ is the pivot of the photo gestures.
 
 Run from anywhere: python3 tools/preset_clips.py.
 """
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-SCENES = os.path.join(ROOT, "assets", "scenes")
+from scene_kit import write_json
 
 STATES = 22
 UNCHANGED = 0  # opacity column: the state leaves the top layer's multiplier as it was
 
-# NUEVOFM, states 2 to 22: blend mode of the top layer, its opacity multiplier, blur quality,
+# NUEVOFM, by state (2 to 22): blend mode of the top layer, its opacity multiplier, blur quality,
 # blur width x and y. Every state gives the top layer the blur alone and leaves the bottom one.
-NUEVOFM = [
-    ("screen", UNCHANGED, 2, 5, 5),
-    ("overlay", UNCHANGED, 2, 5, 5),
-    ("add", 40, 2, 3, 3),
-    ("hardlight", UNCHANGED, 2, 6, 6),
-    ("screen", 30, 2, 5, 5),
-    ("overlay", UNCHANGED, 2, 7, 7),
-    ("add", UNCHANGED, 2, 3, 3),
-    ("lighten", UNCHANGED, 2, 9, 9),
-    ("screen", UNCHANGED, 2, 12, 12),
-    ("hardlight", UNCHANGED, 2, 6, 6),
-    ("darken", UNCHANGED, 2, 6, 6),
-    ("screen", UNCHANGED, 2, 6, 6),
-    ("multiply", UNCHANGED, 2, 12, 12),
-    ("screen", UNCHANGED, 1, 0, 0),  # 15 to 17: the photo with itself, unblurred
-    ("overlay", UNCHANGED, 1, 0, 0),
-    ("multiply", UNCHANGED, 1, 0, 0),
-    ("screen", UNCHANGED, 2, 5, 5),
-    ("screen", UNCHANGED, 2, 5, 5),
-    ("screen", UNCHANGED, 2, 5, 5),
-    ("screen", UNCHANGED, 2, 5, 5),
-    ("screen", UNCHANGED, 2, 5, 5),
-]
+NUEVOFM = {
+    2: ("screen", UNCHANGED, 2, 5, 5),
+    3: ("overlay", UNCHANGED, 2, 5, 5),
+    4: ("add", 40, 2, 3, 3),
+    5: ("hardlight", UNCHANGED, 2, 6, 6),
+    6: ("screen", 30, 2, 5, 5),
+    7: ("overlay", UNCHANGED, 2, 7, 7),
+    8: ("add", UNCHANGED, 2, 3, 3),
+    9: ("lighten", UNCHANGED, 2, 9, 9),
+    10: ("screen", UNCHANGED, 2, 12, 12),
+    11: ("hardlight", UNCHANGED, 2, 6, 6),
+    12: ("darken", UNCHANGED, 2, 6, 6),
+    13: ("screen", UNCHANGED, 2, 6, 6),
+    14: ("multiply", UNCHANGED, 2, 12, 12),
+    15: ("screen", UNCHANGED, 1, 0, 0),  # 15 to 17: the photo with itself, unblurred
+    16: ("overlay", UNCHANGED, 1, 0, 0),
+    17: ("multiply", UNCHANGED, 1, 0, 0),
+    18: ("screen", UNCHANGED, 2, 5, 5),
+    19: ("screen", UNCHANGED, 2, 5, 5),
+    20: ("screen", UNCHANGED, 2, 5, 5),
+    21: ("screen", UNCHANGED, 2, 5, 5),
+    22: ("screen", UNCHANGED, 2, 5, 5),
+}
 
 # MC_CENTRADO_PENCILSKETCH2's pencil states 2 to 5, all alike: darken over a blurred grey copy,
 # the grey colour matrix on both layers. Its states 6 to 22 are NUEVOFM's.
@@ -59,7 +55,7 @@ def rows(pencil):
         if pencil and state in PENCIL_STATES:
             out.append([state, *PENCIL, "blur colorMatrix", "colorMatrix"])
         else:
-            out.append([state, *NUEVOFM[state - 2], "blur", "keep"])
+            out.append([state, *NUEVOFM[state], "blur", "keep"])
     return out
 
 
@@ -79,9 +75,10 @@ def preset_clips():
     }
 
 
+def main():
+    assert sorted(NUEVOFM) == list(range(2, STATES + 1))
+    write_json("assets/scenes/preset_clips.json", preset_clips())
+
+
 if __name__ == "__main__":
-    assert len(NUEVOFM) == STATES - 1
-    os.makedirs(SCENES, exist_ok=True)
-    with open(os.path.join(SCENES, "preset_clips.json"), "w") as f:
-        json.dump(preset_clips(), f, indent=1)
-        f.write("\n")
+    main()

@@ -45,7 +45,7 @@ struct Frames : bench::FrameRig {
     }
     app::framesPrincipal& board() { return screen->board(); }
     bool fillAll() {
-        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(board().currentLayout() - 1)];
+        const app::LayoutRun run = board().layouts()[size_t(board().currentLayout() - 1)];
         for (int n = run.first; n < run.first + run.count; ++n) {
             h.gallery().queuePick(photoPath());
             board().slot(n)->onSearch3();

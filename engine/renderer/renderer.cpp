@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/art.h"
+#include "engine/renderer/art_service.h"
 #include "engine/bitmap_node.h"
 #include "engine/picture_node.h"
 #include "engine/renderer/bounds.h"
@@ -27,8 +28,6 @@ namespace {
 constexpr int64_t kWholeLayerPixels = int64_t(1) << 20;
 // Bitmaps from this size up are kept as layers on screen when shown at half size or less.
 constexpr int64_t kKeptBitmapPixels = int64_t(1) << 20;
-// Rasters of vector art are never larger than this; bigger zooms are sampled up from it.
-constexpr int64_t kMaxRasterPixels = int64_t(4096) * 4096;
 // Device coordinates are clamped to this before they become pixel indices.
 constexpr double kHuge = double(1 << 28);
 
@@ -117,6 +116,9 @@ struct Renderer::Impl {
     SurfacePool pool;
     RasterCache rasters;
     bool layerCaching = true;
+    ArtService* artService = nullptr;
+    // Picture nodes drawn without their art, which was not ready yet, with what they wait for.
+    std::vector<std::pair<WeakNode, ArtRasterPtr>> waiting;
 
     struct Ctx {
         bool cacheLayers = true;
@@ -129,6 +131,9 @@ struct Renderer::Impl {
         // A drawing beside the screen's (layer caching off) keeps its rasters here while it
         // lasts, so that nodes showing the same content share them.
         std::vector<std::shared_ptr<const HeldRaster>>* oneOff = nullptr;
+        // Art comes from the art service and is drawn once it is ready (on screen); otherwise it
+        // is made here and now, so the drawing is complete (saves).
+        bool serviceArt = false;
     };
 
     // A large bitmap shown much smaller (a photo fitted to its box) is sampled from its mip
@@ -275,14 +280,75 @@ struct Renderer::Impl {
     }
 
     void drawArt(const Node& n, const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
-        if (!art->isVector()) {
-            if (auto& px = art->pixels()) drawBitmap(*px, t, clip, device);
+        if (ctx.serviceArt && artService) {
+            drawServiceArt(n, art, t, clip, device);
             return;
         }
         char key[48];
-        std::snprintf(key, sizeof key, "A|%p", static_cast<const void*>(art.get()));
+        if (!art->isVector()) {
+            std::snprintf(key, sizeof key, "P|%llu", static_cast<unsigned long long>(art->id()));
+            auto held = rasters.find(key);
+            if (!held) {
+                auto px = art->decodePixels();
+                if (!px) return;
+                held = std::make_shared<const HeldRaster>(HeldRaster{std::move(px), art});
+                rasters.insert(key, held);
+            }
+            hold(n, held, ctx);
+            drawBitmap(*held->raster, t, clip, device);
+            return;
+        }
+        std::snprintf(key, sizeof key, "A|%llu", static_cast<unsigned long long>(art->id()));
         drawRaster(n, key, art->width(), art->height(), t, clip, device, ctx,
                    [&](double sx, double sy, int pw, int ph) { return rasteriseArt(*art, sx, sy, pw, ph); }, art);
+    }
+
+    void hold(const Node& n, const std::shared_ptr<const HeldRaster>& held, const Ctx& ctx) {
+        if (ctx.cacheLayers)
+            n.heldRaster = held;
+        else if (ctx.oneOff)
+            ctx.oneOff->push_back(held);
+    }
+
+    // Art on screen: drawn from the service's raster once it is ready; until then the node
+    // draws nothing, waits, and is marked changed when its raster arrives (artArrived()).
+    void drawServiceArt(const Node& n, const ArtPtr& art, SurfaceView t, PixelRect clip, const Affine& device) {
+        RasterPlan plan;
+        ArtRasterPtr r;
+        if (art->isVector()) {
+            plan = planRaster(art->width(), art->height(), device);
+            if (!plan.valid()) return;
+            r = artService->request(art, plan);
+        } else {
+            r = artService->requestPixels(art);
+        }
+        if (!r) return;
+        n.heldRaster = r;
+        if (!r->ready()) {
+            ++stats.artWaiting;
+            for (auto& [w, wr] : waiting)
+                if (w.get() == &n && wr == r) return;
+            waiting.emplace_back(n.weak(), r);
+            return;
+        }
+        if (!r->pixels()) return;
+        if (!art->isVector()) {
+            drawBitmap(*r->pixels(), t, clip, device);
+            return;
+        }
+        drawPlanned(*r->pixels(), plan, t, clip, device);
+    }
+
+    // A raster made by `plan` put down with what remains of the transform.
+    void drawPlanned(const PixelBuffer& raster, const RasterPlan& plan, SurfaceView t, PixelRect clip,
+                     const Affine& device) {
+        Affine m = device * Affine::scale(1 / plan.sx, 1 / plan.sy);
+        if (plan.aligned) {
+            m.a = m.d = 1;
+            m.tx = std::round(m.tx);
+            m.ty = std::round(m.ty);
+        }
+        drawBitmap(raster, t, clip, m);
     }
 
     void drawText(const TextField& f, SurfaceView t, PixelRect clip, const Affine& device, const Ctx& ctx) {
@@ -320,47 +386,21 @@ struct Renderer::Impl {
     template <class Make>
     void drawRaster(const Node& n, const std::string& key, double w, double h, SurfaceView t, PixelRect clip,
                     const Affine& device, const Ctx& ctx, Make&& make, std::shared_ptr<const void> pin = {}) {
-        if (!(w > 0) || !(h > 0) || device.determinant() == 0) return;
-        double sx, sy;
-        bool aligned = device.b == 0 && device.c == 0 && device.a > 0 && device.d > 0;
-        if (aligned) {
-            sx = device.a;
-            sy = device.d;
-        } else {
-            double s = std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
-            sx = sy = std::exp2(std::ceil(std::log2(s) * 4 - 1e-9) / 4);
-        }
-        double pixels = std::ceil(w * sx) * std::ceil(h * sy);
-        if (!(pixels <= double(kMaxRasterPixels))) {
-            double f = std::sqrt(double(kMaxRasterPixels) / pixels) * 0.999;
-            sx *= f;
-            sy *= f;
-            aligned = false;
-        }
-        int pw = std::max(1, int(std::ceil(w * sx))), ph = std::max(1, int(std::ceil(h * sy)));
+        const RasterPlan plan = planRaster(w, h, device);
+        if (!plan.valid()) return;
         char scale[64];
-        std::snprintf(scale, sizeof scale, "@%a,%a", sx, sy);
+        std::snprintf(scale, sizeof scale, "@%a,%a", plan.sx, plan.sy);
         std::string fullKey = key + scale;
         auto held = rasters.find(fullKey);
         if (!held) {
-            auto made = make(sx, sy, pw, ph);
+            auto made = make(plan.sx, plan.sy, plan.pw, plan.ph);
             if (!made) return;
             ++stats.rasterised;
             held = std::make_shared<const HeldRaster>(HeldRaster{std::move(made), std::move(pin)});
             rasters.insert(fullKey, held);
         }
-        if (ctx.cacheLayers)
-            n.heldRaster = held;
-        else if (ctx.oneOff)
-            ctx.oneOff->push_back(held);
-        const PixelBuffer& raster = *held->raster;
-        Affine m = device * Affine::scale(1 / sx, 1 / sy);
-        if (aligned) {
-            m.a = m.d = 1;
-            m.tx = std::round(m.tx);
-            m.ty = std::round(m.ty);
-        }
-        drawBitmap(raster, t, clip, m);
+        hold(n, held, ctx);
+        drawPlanned(*held->raster, plan, t, clip, device);
     }
 
     // ---- layers
@@ -558,6 +598,7 @@ void Renderer::draw(const Node& node, SurfaceView target, const Affine& device, 
     if (isEmpty(c)) return;
     Impl::Ctx ctx;
     ctx.cacheLayers = impl_->layerCaching;
+    ctx.serviceArt = impl_->artService && impl_->layerCaching;
     ctx.frame = wholeOf(target);
     std::vector<std::shared_ptr<const HeldRaster>> oneOff;
     if (!ctx.cacheLayers) ctx.oneOff = &oneOff;
@@ -589,6 +630,35 @@ std::shared_ptr<PixelBuffer> Renderer::renderToBitmap(const Node& node, int widt
     ctx.oneOff = &oneOff;
     impl_->drawNodeAt(node, v, wholeOf(v), Affine{}, ctx);
     return out;
+}
+
+void Renderer::setArtService(ArtService* service) {
+    impl_->artService = service;
+    impl_->waiting.clear();
+}
+
+size_t Renderer::artArrived() {
+    size_t n = 0;
+    auto& w = impl_->waiting;
+    for (auto it = w.begin(); it != w.end();) {
+        Node* node = it->first.get();
+        if (node && !it->second->ready()) {
+            ++it;
+            continue;
+        }
+        if (node && node->kind() == Node::Kind::Picture) {
+            static_cast<PictureNode*>(node)->artArrived();
+            ++n;
+        }
+        it = w.erase(it);
+    }
+    return n;
+}
+
+size_t Renderer::artWaiting() const {
+    size_t n = 0;
+    for (auto& [node, r] : impl_->waiting) n += node.get() && !r->ready();
+    return n;
 }
 
 void Renderer::setLayerCaching(bool on) { impl_->layerCaching = on; }

@@ -17,12 +17,15 @@ struct RenderStats {
     uint64_t layersReused = 0;    // cached layers composited again without drawing their content
     uint64_t rasterised = 0;      // vector art, text and shapes rasterised (raster cache misses)
     uint64_t bitmapsDrawn = 0;    // bitmap and raster-art draws (each mip level drawn counts once)
+    uint64_t artWaiting = 0;      // art left out of a drawing because its raster was not ready
 };
 
 // Draws display subtrees onto premultiplied ARGB32 surfaces. Vector art and text go through
 // cairo, pango and librsvg at the device scale; bitmaps, filters and blend modes through our
 // own kernels. Caches (mip chains per pixel buffer, rasterised art, layers of filtered nodes)
 // belong to the renderer and the nodes' render slots, never to the app.
+class ArtService;
+
 class Renderer {
 public:
     Renderer();
@@ -43,6 +46,17 @@ public:
     // left out; its filters, alpha and everything inside applied) onto a new opaque-white
     // bitmap of w x h pixels, one unit per pixel, cut to it. Never reuses cached layers.
     std::shared_ptr<PixelBuffer> renderToBitmap(const Node& node, int width, int height);
+
+    // Art on screen comes from `service` (null: made during the drawing, as saves always are):
+    // a picture whose raster is not ready draws nothing and waits. The service must outlive
+    // the renderer's use of it.
+    void setArtService(ArtService* service);
+    // After the service's tick(): marks the waiting pictures whose rasters are ready as
+    // changed, so the next frame draws them; returns how many.
+    size_t artArrived();
+    // Pictures drawn since their last arrival whose rasters are still not ready (a frame that
+    // drew any is not complete).
+    size_t artWaiting() const;
 
     // With layer caching off every layer is drawn afresh and no node's cache is touched (for
     // one-off drawings beside the screen's renderer, and for measuring).

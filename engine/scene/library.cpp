@@ -191,7 +191,7 @@ struct Loader {
         std::filesystem::path p = std::filesystem::path(assetDir) / rel;
         std::string key = p.lexically_normal().string();
         if (auto it = art.find(key); it != art.end()) return it->second;
-        auto r = Art::load(key);
+        auto r = Art::open(key);
         if (!r) fail(where, "cannot load art " + inQuotes(rel) + ": " + r.error().message);
         art.emplace(key, r.value());
         return r.value();

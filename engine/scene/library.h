@@ -22,9 +22,10 @@ class SceneLibrary {
 public:
     using ControllerFactory = std::function<std::unique_ptr<Controller>(Node&)>;
 
-    // Reads every scenes/*.json and presets/*.json below the asset folder and all the art they
-    // name. A malformed file, an unknown symbol, missing art or a duplicate instance name
-    // within one parent is an error naming the file and the place in it.
+    // Reads every scenes/*.json and presets/*.json below the asset folder and the size of all
+    // the art they name (the art's content is read when it is first drawn, see Art::open). A
+    // malformed file, an unknown symbol, missing art or a duplicate instance name within one
+    // parent is an error naming the file and the place in it.
     Result<bool> loadAssets(const std::string& assetDir);
     // One scene file's text (tests); `fileName` is used in messages and art paths resolve
     // against `assetDir`.

@@ -7,7 +7,9 @@
 namespace tinta::desktop {
 
 ArtPtr loadDeviceArt(const std::string& assetDir, const std::string& relativePath) {
-    auto art = Art::load(assetDir + "/" + relativePath);
+    // Only the size now; the content is read by whichever worker first draws it, so the
+    // device's chrome (an interstitial that may never show) costs the start nothing.
+    auto art = Art::open(assetDir + "/" + relativePath);
     if (!art) {
         std::fprintf(stderr, "tinta: %s\n", art.error().message.c_str());
         return nullptr;

@@ -7,8 +7,9 @@
 
 namespace tinta::desktop {
 
-// The device's own pieces of art from the assets folder. A missing piece is reported once on
-// stderr and drawn as nothing: the device's chrome must never stop the app.
+// The device's own pieces of art from the assets folder, read when first drawn (Art::open). A
+// missing piece is reported once on stderr and drawn as nothing: the device's chrome must
+// never stop the app.
 ArtPtr loadDeviceArt(const std::string& assetDir, const std::string& relativePath);
 
 // A picture node showing `art` scaled to w x h units (null art: an empty container).

@@ -24,9 +24,9 @@ public:
 
     bool canPick() const override;
     bool canAdd() const override;
-    device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
-                               std::optional<device::PhotoInfo> source = std::nullopt) override;
+    [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
+    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
@@ -45,7 +45,7 @@ class FileDecoder : public device::ImageDecoder {
 public:
     FileDecoder(DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool)
         : overlay_(overlay), queue_(queue), pool_(pool) {}
-    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+    [[nodiscard]] device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
                             std::optional<device::DecodeSize> atMost = std::nullopt) override;
 
 private:

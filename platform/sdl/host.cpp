@@ -2,11 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <thread>
 
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
@@ -18,6 +19,13 @@ namespace {
 constexpr double kTickMs = 1000.0 / 60;
 constexpr uint32_t kLetterbox = 0xff000000;
 constexpr uint32_t kStageBackground = 0xff141417;
+// A new view waits at most this long for its art before it is shown as it is.
+constexpr double kHoldMs = 1000;
+
+unsigned artThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 3u);
+}
 
 desktop::Picker::Config pickerConfig(const Host::Options& o) {
     return {o.galleryFolder, std::filesystem::path(o.assetDir) / "samples", o.assetDir};
@@ -27,7 +35,9 @@ desktop::Picker::Config pickerConfig(const Host::Options& o) {
 Host::Host(Options options)
     : options_(std::move(options)),
       overlay_(options_.assetDir, queue_, pool_, pickerConfig(options_)),
-      router_(stage_, overlay_) {
+      router_(stage_, overlay_),
+      art_(artThreads()) {
+    renderer_.setArtService(&art_);
     device_ = std::make_unique<desktop::DesktopDevice>(options_.galleryFolder, overlay_, queue_, pool_, *this);
     if (!options_.advertLink.empty()) overlay_.setAdvertLink([this] { openLink(options_.advertLink); });
 }
@@ -42,15 +52,24 @@ Result<std::unique_ptr<Host>> Host::create(Options options) {
 Result<bool> Host::openWindow() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The stage is drawn by our own renderer; the window only receives its pixels. SDL's
+    // software renderer on the window system's own framebuffer does that with a copy, where
+    // the GL renderer first starts a GL driver (with no GPU, a software one: some 150 ms and
+    // 75 MB before the first frame). Default priority: the SDL_RENDER_DRIVER and
+    // SDL_FRAMEBUFFER_ACCELERATION environment variables still choose.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
     wakeEvent_ = SDL_RegisterEvents(1);
     if (wakeEvent_ != uint32_t(-1)) {
         uint32_t type = wakeEvent_;
-        queue_.setWakeup([type] {
+        auto wake = [type] {
             SDL_Event e{};
             e.type = type;
             SDL_PushEvent(&e);
-        });
+        };
+        queue_.setWakeup(wake);
+        art_.setWakeup(wake);
     }
 
     // 540 x 960, or less on a display that has not the room.
@@ -64,11 +83,6 @@ Result<bool> Host::openWindow() {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Error{std::string("Cannot open the window: ") + SDL_GetError()};
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    // On X11 SDL would put the window's pixels in a GL texture and send the whole of it at every
-    // update; its own X11 framebuffer sends only the rectangles asked for, through shared
-    // memory: 0.2 ms against 4-5 ms a frame under Xvfb with software GL.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(window_)) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
     return true;
 }
@@ -82,6 +96,7 @@ Host::~Host() {
     }
     if (window_) SDL_DestroyWindow(window_);
     queue_.setWakeup(nullptr);
+    art_.setWakeup(nullptr);
     SDL_Quit();
 }
 
@@ -244,7 +259,7 @@ void Host::draw() {
         bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
         bar(0, view_.offsetY, view_.offsetX, view_.height);
         bar(view_.offsetX + view_.width, view_.offsetY, w - view_.offsetX - view_.width, view_.height);
-    } else if (pixel_rect::isEmpty(changed)) {
+    } else if (pixel_rect::isEmpty(changed) && !owedUpload_) {
         return;
     }
     SurfaceView stageView{row(view_.offsetY) + view_.offsetX, view_.width, view_.height, stride};
@@ -252,9 +267,24 @@ void Host::draw() {
     renderer_.draw(overlay_.stage().root(), stageView, device, changed);
     ++framesDrawn_;
 
-    SDL_Rect r = dirty_ ? SDL_Rect{0, 0, w, h}
-                        : SDL_Rect{view_.offsetX + changed.x0, view_.offsetY + changed.y0, changed.x1 - changed.x0,
-                                   changed.y1 - changed.y0};
+    // A frame that draws the whole stage anew (the first, a new screen) is shown complete: while
+    // art it shows is on its way, it is kept back and the loop runs on; the art's arrival redraws
+    // just the pictures that waited, and then the whole frame goes to the window.
+    const bool whole = dirty_ || (changed.x0 == 0 && changed.y0 == 0 && changed.x1 == view_.width &&
+                                  changed.y1 == view_.height);
+    if (renderer_.artWaiting() > 0 && (whole || holding_)) {
+        if (!holding_) holdSince_ = nowMs();
+        holding_ = true;
+        if (nowMs() - holdSince_ < kHoldMs) {
+            owedUpload_ = true;
+            dirty_ = false;
+            return;
+        }
+    }
+    holding_ = false;
+    SDL_Rect r = dirty_ || owedUpload_ ? SDL_Rect{0, 0, w, h}
+                                       : SDL_Rect{view_.offsetX + changed.x0, view_.offsetY + changed.y0,
+                                                  changed.x1 - changed.x0, changed.y1 - changed.y0};
     if (!direct) {
         SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormatFrom(frame_->data(), w, h, 32, frame_->stride() * 4,
                                                                SDL_PIXELFORMAT_ARGB8888);
@@ -265,12 +295,14 @@ void Host::draw() {
         }
     }
     SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    ++framesPresented_;
     dirty_ = false;
+    owedUpload_ = false;
     if (!options_.frameTimesFile.empty()) frameTimes_.push_back({started, nowMs() - started});
 }
 
 bool Host::hasWork() const {
-    return tickChanged_ || dirty_ || stage_.pointerIsDown() || overlay_.stage().pointerIsDown() ||
+    return tickChanged_ || dirty_ || holding_ || stage_.pointerIsDown() || overlay_.stage().pointerIsDown() ||
            gestures_.wheelPending();
 }
 
@@ -306,6 +338,7 @@ bool Host::step(int restLimitMs) {
     if (quit_) return false;
     queue_.drain();
     if (quit_) return false;
+    if (art_.tick()) renderer_.artArrived();
     double now = nowMs();
     gestures_.poll(now);
     route();
@@ -324,7 +357,7 @@ bool Host::step(int restLimitMs) {
         if (now - nextTick_ > 100) nextTick_ = now + kTickMs;  // after a stall, no burst of catch-up ticks
     }
     if (quit_) return false;
-    if (dirty_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    if (dirty_ || holding_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/pixel_buffer.h"
+#include "engine/renderer/art_service.h"
 #include "engine/renderer/damage.h"
 #include "engine/renderer/renderer.h"
 #include "engine/result.h"
@@ -60,6 +61,10 @@ public:
     // Turns of the loop that ended a wait, and frames drawn (for measuring the loop at rest).
     uint64_t wakeups() const { return wakeups_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
+    // Frames sent to the window: a frame that draws the whole stage anew is held back while art
+    // it shows is still being rasterised.
+    uint64_t framesPresented() const { return framesPresented_; }
+    ArtService& art() { return art_; }
     int exitCode() const { return exitCode_; }
     const StageView& view() const { return view_; }
     int pixelWidth() const { return pixelW_; }
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<desktop::DesktopDevice> device_;
     desktop::InputRouter router_;
     GestureRecognizer gestures_;
+    ArtService art_;
     Renderer renderer_;
 
     SDL_Window* window_ = nullptr;
@@ -98,7 +104,10 @@ private:
     DamageTracker damage_;
     bool dirty_ = true;
     bool tickChanged_ = true;
-    uint64_t wakeups_ = 0, framesDrawn_ = 0;
+    uint64_t wakeups_ = 0, framesDrawn_ = 0, framesPresented_ = 0;
+    bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
+    bool owedUpload_ = false;  // the window lacks a frame that was held back
+    double holdSince_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;
     uint32_t wakeEvent_ = 0;

@@ -19,7 +19,7 @@ namespace tinta::testing {
 class Completions {
 public:
     // A new request handle and its liveness; the work runs at delivery if still live.
-    device::RequestPtr post(std::function<void()> work);
+    [[nodiscard]] device::RequestPtr post(std::function<void()> work);
     // A request for work that is run by other means (an open picker).
     std::pair<device::RequestPtr, std::shared_ptr<bool>> track();
     // Runs everything posted before this call; what those post waits for the next delivery.
@@ -68,10 +68,10 @@ public:
 
     bool canPick() const override { return pickSupported; }
     bool canAdd() const override { return addSupported; }
-    device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
+    [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
     // The image is made at delivery, as a device's worker makes it after the tap.
-    device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
-                               std::optional<device::PhotoInfo> source = std::nullopt) override;
+    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     // Called by the harness at each tick: answers the open picker if an answer is queued.
     void answerPicker();
@@ -93,7 +93,7 @@ private:
 class FakeDecoder : public device::ImageDecoder {
 public:
     explicit FakeDecoder(Completions& c) : completions_(c) {}
-    device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
+    [[nodiscard]] device::RequestPtr load(const device::GalleryItem& item, std::function<void(const device::DecodeResult&)> done,
                             std::optional<device::DecodeSize> atMost = std::nullopt) override;
     int loads() const { return loads_; }
     // The size the last load asked for, if any.

@@ -54,7 +54,7 @@ protected:
         }
         // Scroll the strip so the template is in view, as a flick would.
         Node& strip = app::needIn(*h.find("frames"), "templates/faja2");
-        Node& button = app::needIn(strip, n == 26 ? "marco26B" : "marco" + std::to_string(n));
+        Node& button = app::needIn(*h.find("frames"), screen().templateButtons()[size_t(n - 1)].path);
         strip.setY(-button.y());
         ASSERT_TRUE(h.tap(button.name())) << h.error();
         strip.setY(0);
@@ -67,8 +67,8 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // The layouts
 
-TEST(CollageLayouts, RunsAreContiguousWithTheBoardsCounts) {
-    auto runs = framesPrincipal::layouts();
+TEST_F(CollageTest, LayoutRunsAreContiguousWithTheBoardsCounts) {
+    auto runs = board().layouts();
     std::map<int, int> layoutsOfSize;
     int next = 1;
     for (const app::LayoutRun& r : runs) {
@@ -86,9 +86,9 @@ TEST(CollageLayouts, RunsAreContiguousWithTheBoardsCounts) {
         EXPECT_EQ(runs[size_t(row.layout - 1)].first, row.first) << "layout " << row.layout;
         EXPECT_EQ(runs[size_t(row.layout - 1)].count, row.count) << "layout " << row.layout;
     }
-    EXPECT_EQ(framesPrincipal::layoutOfSlot(5), 2);
-    EXPECT_EQ(framesPrincipal::layoutOfSlot(232), 72);
-    EXPECT_EQ(framesPrincipal::layoutOfSlot(233), 0);
+    EXPECT_EQ(board().layoutOfSlot(5), 2);
+    EXPECT_EQ(board().layoutOfSlot(232), 72);
+    EXPECT_EQ(board().layoutOfSlot(233), 0);
 }
 
 // Every layout state of the board's art holds exactly its run of slots, each a slot of one
@@ -120,7 +120,7 @@ TEST_F(CollageTest, EveryLayoutStateHoldsItsRunOfSlots) {
             EXPECT_EQ(deletes, 0);
             continue;
         }
-        const app::LayoutRun run = framesPrincipal::layouts()[size_t(k - 1)];
+        const app::LayoutRun run = board().layouts()[size_t(k - 1)];
         std::vector<int> want;
         for (int n = run.first; n < run.first + run.count; ++n) want.push_back(n);
         EXPECT_EQ(slots, want) << "layout " << k;
@@ -320,8 +320,6 @@ TEST_F(CollageTest, TemplateButtonsOpenTheirLayouts) {
         EXPECT_EQ(board().currentLayout(), n);
         ASSERT_TRUE(h.tap("b_retorno4"));
     }
-    EXPECT_EQ(framePretop::templateHandler(26), "fmarco26B");
-    EXPECT_EQ(framePretop::templateButtons()[25].path, "templates/faja2/marco26B");
 }
 
 TEST_F(CollageTest, TheSameTemplateKeepsItsPhotosAnotherEmptiesThem) {

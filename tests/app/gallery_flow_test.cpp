@@ -366,7 +366,7 @@ TEST_F(FlowRows, FirstStepAndCancelOfEachScreen) {
         {FlowRowId::Artistic, "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.id));
+        SCOPED_TRACE(app::flowRowName(c.id));
         auto flow = make(c.id);
         auto photo = PixelBuffer::filled(300, 200, 0xff102030);
         flow->onImageLoaded(photo);
@@ -398,7 +398,7 @@ TEST_F(FlowRows, TheSupportMessageOfEachScreen) {
     };
     device.fakeGallery().addSupported = false;
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.id));
+        SCOPED_TRACE(app::flowRowName(c.id));
         auto flow = make(c.id);
         EXPECT_EQ(status(), c.message);
     }
@@ -460,7 +460,7 @@ TEST_F(FlowRows, SlotsHideTheirSearchIgnoreErrorsAndFitTheirBox) {
     };
     const Case cases[] = {{FlowRowId::Slot, 1.0}, {FlowRowId::SlotSquare, 0.512}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.id));
+        SCOPED_TRACE(app::flowRowName(c.id));
         auto flow = make(c.id);
         flow->onSearch();
         device.fakeGallery().queueError();
@@ -514,7 +514,7 @@ TEST_F(FlowRows, FixedSizeSavesDrawTheSourceNodeEvenWithoutAPhoto) {
 TEST_F(FlowRows, ARefusedSaveSaysSoOnEveryScreen) {
     for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects, FlowRowId::SpecialEffects,
                          FlowRowId::Magazine, FlowRowId::Artistic, FlowRowId::Frames}) {
-        SCOPED_TRACE(int(id));
+        SCOPED_TRACE(app::flowRowName(id));
         auto flow = make(id);
         flow->onImageLoaded(PixelBuffer::filled(300, 200, 0xff102030));
         const GalleryFlowRow& row = galleryFlowRow(id);
@@ -531,7 +531,7 @@ TEST_F(FlowRows, ARefusedSaveSaysSoOnEveryScreen) {
 
 TEST_F(FlowRows, OwnSizeSavesNeedAPhotoAndAPhotoTheDeviceCanHold) {
     for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects}) {
-        SCOPED_TRACE(int(id));
+        SCOPED_TRACE(app::flowRowName(id));
         auto flow = make(id);
         const GalleryFlowRow& row = galleryFlowRow(id);
         flow->saveImg();
@@ -568,7 +568,7 @@ TEST_F(FlowRows, ASaveFromOnePhotoGivesTheGalleryThatPhotosDateAndCamera) {
         {FlowRowId::Artistic, testData("camera_gps.jpg"), std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.id));
+        SCOPED_TRACE(app::flowRowName(c.id));
         auto flow = make(c.id);
         flow->onImgSelect({c.path, "photo"});
         device.deliver();

@@ -95,16 +95,21 @@ TEST_F(Assets, SvgSizedByViewBoxAloneAndBadSvgIsAnError) {
 }
 
 TEST_F(Assets, PngArtKeepsItsPixels) {
-    auto r = Art::load((dir / "art/half.png").string());
-    ASSERT_TRUE(r.ok()) << r.error().message;
-    ArtPtr art = r.value();
-    EXPECT_FALSE(art->isVector());
-    ASSERT_NE(art->pixels(), nullptr);
-    EXPECT_EQ(art->pixels()->width(), 4);
-    EXPECT_EQ(art->pixels()->pixel(0, 1), 0xffff0000u);
-    EXPECT_EQ(art->pixels()->pixel(3, 0), 0u);
-    EXPECT_EQ(art->alphaAt({1.5, 1}), 1.0);
-    EXPECT_EQ(art->alphaAt({2.5, 1}), 0.0);
+    // Loaded whole or opened for its size only, the art decodes to the same pixels.
+    for (auto load : {&Art::load, &Art::open}) {
+        auto r = load((dir / "art/half.png").string());
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        ArtPtr art = r.value();
+        EXPECT_FALSE(art->isVector());
+        EXPECT_EQ(art->width(), 4);
+        PixelBufferPtr px = art->decodePixels();
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px->width(), 4);
+        EXPECT_EQ(px->pixel(0, 1), 0xffff0000u);
+        EXPECT_EQ(px->pixel(3, 0), 0u);
+        EXPECT_EQ(art->alphaAt({1.5, 1}), 1.0);
+        EXPECT_EQ(art->alphaAt({2.5, 1}), 0.0);
+    }
 }
 
 TEST_F(Assets, BuildsEveryKindWithItsProperties) {

@@ -496,7 +496,7 @@ private:
         app::framesPrincipal& board = frames->board();
         const int k = board.currentLayout();
         if (k < 1 || k > app::framesPrincipal::kLayouts) return fail("the board is in state " + std::to_string(k));
-        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(k - 1)];
+        const app::LayoutRun run = board.layouts()[size_t(k - 1)];
         const int sel = board.selframe(k);
         if (sel != 0 && (sel < run.first || sel >= run.first + run.count))
             return fail("layout " + std::to_string(k) + " selects a" + std::to_string(sel) + ", not one of its slots");

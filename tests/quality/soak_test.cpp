@@ -78,7 +78,7 @@ TEST(Soak, ScreensVisitedOverAndOverGiveBackWhatTheyTook) {
                 const long round = visits / long(std::size(screens()));
                 auto fillAndSave = [&](int layout, int slots) {
                     frames->fmarco(layout);
-                    const int first = app::framesPrincipal::layouts()[size_t(layout - 1)].first;
+                    const int first = frames->board().layouts()[size_t(layout - 1)].first;
                     for (int n = first; n < first + slots; ++n) {
                         h.gallery().queuePick(fixture(kPhotos[(visits + n) % std::size(kPhotos)]));
                         ASSERT_TRUE(h.tap("a" + std::to_string(n) + "/btnSearch3")) << h.error();

@@ -6,7 +6,9 @@
 
 #include <chrono>
 
+#include "engine/picture_node.h"
 #include "engine/renderer/mip_chain.h"
+#include "engine/shape_node.h"
 #include "tests/fixtures.h"
 #include "tests/platform/desktop/test_support.h"
 
@@ -101,6 +103,42 @@ TEST_F(HostFixture, FingersBecomeThePointerAndTwoFingerGesturesInStageUnits) {
     EXPECT_NEAR(zooms[0].stagePoint.x, 410, 1.5);
     EXPECT_EQ(zooms[1].phase, GesturePhase::End);
     EXPECT_EQ(of(EventType::Rotate).size(), 2u);
+}
+
+ArtPtr circleArt(int size) {
+    std::string n = std::to_string(size);
+    auto art = Art::fromSvg("<svg xmlns='http://www.w3.org/2000/svg' width='" + n + "' height='" + n +
+                                "'><circle cx='" + std::to_string(size / 2) + "' cy='" + std::to_string(size / 2) +
+                                "' r='" + std::to_string(size / 3) + "' fill='#c04020'/></svg>",
+                            "circle.svg");
+    return art.ok() ? art.value() : nullptr;
+}
+
+// A frame that draws the whole stage anew waits, unshown, for the art it shows while the loop
+// runs on; a frame that changes a part of the stage is shown at once, its art following.
+TEST_F(HostFixture, ANewViewIsShownOnceItsArtIsReadyAPartialChangeAtOnce) {
+    Node& root = host->stage().root();
+    // A screen's worth of change: a full-stage backing and a picture over it.
+    auto* backing = root.add(std::make_unique<ShapeNode>());
+    backing->setSize(720, 1280);
+    backing->setStyle(ShapeStyle{.fill = 0xff2040a0u});
+    auto* pic = root.add(std::make_unique<PictureNode>(circleArt(300)));
+    pic->setPosition(200, 400);
+    const uint64_t presented = host->framesPresented(), drawn = host->framesDrawn();
+    ASSERT_TRUE(host->step(kTurnMs));
+    EXPECT_GT(host->framesDrawn(), drawn);
+    EXPECT_EQ(host->framesPresented(), presented) << "not shown while its art is on its way";
+    EXPECT_TRUE(host->hasWork()) << "the loop keeps running while a view waits";
+    for (int i = 0; i < 200 && host->framesPresented() == presented; ++i) ASSERT_TRUE(host->step(kTurnMs));
+    EXPECT_EQ(host->framesPresented(), presented + 1);
+    EXPECT_NE(pic->heldRaster, nullptr);
+    EXPECT_EQ(host->art().outstanding(), 0u);
+
+    // A small picture added to the shown view: its frame goes out before its art is ready.
+    auto* small = root.add(std::make_unique<PictureNode>(circleArt(40)));
+    small->setPosition(20, 20);
+    ASSERT_TRUE(host->step(kTurnMs));
+    EXPECT_EQ(host->framesPresented(), presented + 2);
 }
 
 TEST_F(HostFixture, TheBackKeyEndsTheAppUnlessSuppressedAndMenuDoesNothing) {

@@ -1,0 +1,189 @@
+// The art service: rasters made on workers, drawn once ready, the same pixels as a drawing that
+// makes them itself; only what is drawn is asked for; dropped requests cost nothing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/art.h"
+#include "engine/picture_node.h"
+#include "engine/renderer/art_service.h"
+#include "engine/renderer/renderer.h"
+#include "tests/engine/renderer/renderer_test_support.h"
+
+namespace tinta {
+namespace {
+
+using test::makeBuffer;
+using test::viewOf;
+
+ArtPtr svg(const std::string& body, int w, int h) {
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
+                       std::to_string(h) + "' viewBox='0 0 " + std::to_string(w) + " " + std::to_string(h) + "'>" +
+                       body + "</svg>";
+    auto art = Art::fromSvg(text, "test.svg");
+    EXPECT_TRUE(art.ok()) << (art.ok() ? "" : art.error().message);
+    return art.ok() ? art.value() : nullptr;
+}
+
+const std::string kShapes =
+    "<circle cx='20' cy='15' r='12' fill='#e04030'/><rect x='4' y='20' width='30' height='8' fill='#2060c0' "
+    "fill-opacity='0.6'/><path d='M0 0 L40 30' stroke='#103010' stroke-width='2'/>";
+
+// Ticks the service until nothing is on its way (a test may wait; the app thread never does).
+void settle(ArtService& service) {
+    for (int i = 0; i < 2000 && service.outstanding() > 0; ++i) {
+        service.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    service.tick();
+}
+
+std::shared_ptr<PixelBuffer> frameOf(Renderer& r, const Node& root, const Affine& device, int w = 120, int h = 90) {
+    auto out = PixelBuffer::filled(w, h, 0xff808080u);
+    r.draw(root, viewOf(*out), device);
+    return out;
+}
+
+// The service's rasters put down exactly where and how the renderer's own would be, for vector
+// art straight, scaled and turned, and for raster art.
+TEST(ArtService, DrawsWhatTheRendererWouldOnceReady) {
+    auto png = makeBuffer(16, 12, [](int x, int y) { return (x + y) % 3 ? 0xff20a040u : 0x80400000u; });
+    struct Case {
+        const char* name;
+        ArtPtr art;
+        double x, y, scale, rotation;
+    } cases[] = {
+        {"vector, one unit per pixel", svg(kShapes, 40, 30), 10, 7, 1, 0},
+        {"vector, scaled up", svg(kShapes, 40, 30), 3.25, 2.5, 2.3, 0},
+        {"vector, turned", svg(kShapes, 40, 30), 50, 10, 1.4, 33},
+        {"raster", Art::fromPixels(png), 12, 9, 3.5, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node root;
+        auto* pic = root.add(std::make_unique<PictureNode>(c.art));
+        pic->setPosition(c.x, c.y);
+        pic->setScale(c.scale);
+        pic->setRotation(c.rotation);
+
+        Renderer own;
+        auto expected = frameOf(own, root, Affine{});
+
+        ArtService service(2);
+        Renderer onScreen;
+        onScreen.setArtService(&service);
+        auto first = frameOf(onScreen, root, Affine{});
+        EXPECT_EQ(onScreen.stats().artWaiting, 1u);
+        EXPECT_EQ(onScreen.artWaiting(), 1u);
+        EXPECT_EQ(test::maxDiff(*first, *PixelBuffer::filled(120, 90, 0xff808080u)), 0)
+            << "nothing of the art before its raster is ready";
+
+        uint64_t before = root.subtreeVersion();
+        settle(service);
+        EXPECT_EQ(onScreen.artArrived(), 1u);
+        EXPECT_NE(root.subtreeVersion(), before) << "the picture is marked changed, so the next frame draws it";
+        EXPECT_EQ(onScreen.artWaiting(), 0u);
+        auto second = frameOf(onScreen, root, Affine{});
+        EXPECT_EQ(test::maxDiff(*second, *expected), 0);
+    }
+}
+
+// A save draws the art itself even when the renderer has a service: it must be complete.
+TEST(ArtService, SavedImagesNeverWait) {
+    Node root;
+    auto* pic = root.add(std::make_unique<PictureNode>(svg(kShapes, 40, 30)));
+    pic->setScale(2);
+    ArtService service(1);
+    Renderer onScreen;
+    onScreen.setArtService(&service);
+    Renderer own;
+    auto saved = onScreen.renderToBitmap(root, 80, 60);
+    EXPECT_EQ(onScreen.stats().artWaiting, 0u);
+    EXPECT_EQ(test::maxDiff(*saved, *own.renderToBitmap(root, 80, 60)), 0);
+}
+
+// Only art the frame shows is asked for: a picture outside the target, or hidden, waits on
+// nothing and costs no work.
+TEST(ArtService, AsksOnlyForArtOnScreen) {
+    Node root;
+    auto* shown = root.add(std::make_unique<PictureNode>(svg(kShapes, 40, 30)));
+    shown->setPosition(5, 5);
+    auto* outside = root.add(std::make_unique<PictureNode>(svg(kShapes, 40, 30)));
+    outside->setPosition(500, 5);
+    auto* hidden = root.add(std::make_unique<PictureNode>(svg(kShapes, 40, 30)));
+    hidden->setVisible(false);
+    ArtService service(1);
+    Renderer r;
+    r.setArtService(&service);
+    frameOf(r, root, Affine{});
+    EXPECT_EQ(r.artWaiting(), 1u);
+    EXPECT_EQ(service.outstanding(), 1u);
+    EXPECT_EQ(outside->heldRaster, nullptr);
+    EXPECT_EQ(hidden->heldRaster, nullptr);
+}
+
+TEST(ArtService, SameArtAndScaleShareOneRasterAndNoThreadsMeansAtOnce) {
+    ArtPtr art = svg(kShapes, 40, 30);
+    ArtService service(0);
+    RasterPlan plan = planRaster(40, 30, Affine::scale(1.5, 1.5));
+    ArtRasterPtr a = service.request(art, plan);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->ready());
+    ASSERT_NE(a->pixels(), nullptr);
+    EXPECT_EQ(a->pixels()->width(), 60);
+    EXPECT_EQ(a->pixels()->height(), 45);
+    EXPECT_EQ(service.request(art, plan), a);
+    EXPECT_EQ(service.prefetch(art, Affine::scale(1.5, 1.5)), a) << "a prefetch finds what the renderer asks for";
+    EXPECT_NE(service.request(art, planRaster(40, 30, Affine::scale(2, 2))), a);
+    EXPECT_EQ(service.outstanding(), 0u);
+}
+
+// A request every holder dropped before a worker reached it is never made; one still held is.
+TEST(ArtService, DroppedRequestsAreNeverMade) {
+    // A raster big enough to keep the one worker busy while the others are asked for and dropped.
+    std::string many;
+    for (int i = 0; i < 400; ++i)
+        many += "<circle cx='" + std::to_string(i * 5 % 2000) + "' cy='" + std::to_string(i * 7 % 2000) +
+                "' r='300' fill='#" + std::to_string(100000 + i * 997 % 899999) + "' fill-opacity='0.5'/>";
+    ArtPtr big = svg(many, 2000, 2000);
+    ArtPtr small = svg(kShapes, 40, 30);
+    ArtService service(1);
+    ArtRasterPtr busy = service.request(big, planRaster(2000, 2000, Affine::scale(2, 2)));
+    ArtRasterPtr kept = service.request(small, planRaster(40, 30, Affine{}));
+    ArtRasterPtr dropped = service.request(small, planRaster(40, 30, Affine::scale(3, 3)));
+    EXPECT_EQ(service.outstanding(), 3u);
+    std::weak_ptr<const ArtRaster> gone = dropped;
+    dropped.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(service.outstanding(), 2u) << "a dropped request is no longer on its way";
+    settle(service);
+    EXPECT_TRUE(busy->ready());
+    EXPECT_TRUE(kept->ready());
+    EXPECT_NE(kept->pixels(), nullptr);
+    EXPECT_EQ(service.outstanding(), 0u);
+}
+
+// Many workers drawing the same art at once (each with its own librsvg handle) make what one
+// thread makes, text included.
+TEST(ArtService, WorkersDrawTheSameArtAtOnceAlike) {
+    ArtPtr art = svg(kShapes + "<text x='2' y='28' font-family='DejaVu Sans' font-size='9'>Tinta</text>", 40, 30);
+    ArtService one(0);
+    ArtService four(4);
+    std::vector<ArtRasterPtr> expected, got;
+    for (int i = 0; i < 24; ++i) {
+        RasterPlan plan = planRaster(40, 30, Affine::scale(1 + i * 0.25, 1 + i * 0.25));
+        expected.push_back(one.request(art, plan));
+        got.push_back(four.request(art, plan));
+    }
+    settle(four);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_TRUE(got[i]->ready());
+        ASSERT_NE(got[i]->pixels(), nullptr);
+        EXPECT_EQ(test::maxDiff(*got[i]->pixels(), *expected[i]->pixels()), 0) << "scale step " << i;
+    }
+}
+
+}  // namespace
+}  // namespace tinta
