@@ -65,7 +65,7 @@ void medians(benchmark::State& state, std::vector<double>& ms) {
 void BM_CollageOpenNineSlots(benchmark::State& state) {
     Frames f;
     if (!f.enter()) return state.SkipWithError("no frames screen");
-    f.draw();
+    f.settleArt();
     for (auto _ : state) {
         state.PauseTiming();
         f.screen->fretorno4();
@@ -85,7 +85,7 @@ void BM_CollagePinchFrame(benchmark::State& state) {
     if (!f.enter()) return state.SkipWithError("no frames screen");
     f.screen->fmarco(kNineSlots);
     if (!f.fillAll()) return state.SkipWithError("the photos did not load");
-    f.draw();
+    f.settleArt();
     app::CollageSlot& slot = *f.board().slot(59);
     const Point centre = slot.node().localToGlobal({0, 0});
     std::vector<double> ms;
@@ -110,7 +110,7 @@ void BM_CollageSave(benchmark::State& state) {
     if (!f.fillAll()) return state.SkipWithError("the photos did not load");
     f.board().slot(59)->CENTRADO().setScale(1.6);
     f.board().slot(61)->CENTRADO().setRotation(20);
-    f.draw();
+    f.settleArt();
     for (auto _ : state) {
         f.screen->saveImg3();
         state.PauseTiming();
@@ -124,7 +124,7 @@ BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40)->Repeti
 void BM_TemplateFlickFrame(benchmark::State& state) {
     Frames f;
     if (!f.enter()) return state.SkipWithError("no frames screen");
-    f.draw();
+    f.settleArt();
     Node& strip = *f.h.find("templates/faja2");
     const Point at{360, 700};
     std::vector<double> ms;

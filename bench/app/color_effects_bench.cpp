@@ -65,7 +65,7 @@ PixelBufferPtr decodedCopyOf(const PixelBuffer& src) {
 void BM_FirstFrameAfterLoad(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-    s.draw();
+    s.settleArt();
     const PixelBufferPtr original = s.screen->flow().photo();
     for (auto _ : state) {
         state.PauseTiming();
@@ -110,7 +110,7 @@ void BM_FlickFrame(benchmark::State& state) {
     // Arg 1: a preset is on the photo (its filtered layer is kept while the strip moves);
     // arg 0: the plain photo, drawn from its mip chain on every frame.
     if (state.range(0) == 1) s.screen->onThumbnail(1);  // thumbnails are numbered from 1
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     long drawn = 0;
     double dir = -1;

@@ -66,7 +66,7 @@ void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("A2"));
-    s.draw();
+    s.settleArt();
     const PixelBufferPtr original = s.screen->flow().photo();
     for (auto _ : state) {
         state.PauseTiming();
@@ -105,7 +105,7 @@ void BM_FxFlickFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     double dir = -1;
     s.flick(dir * 240);
@@ -132,7 +132,7 @@ BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 void BM_FxTapFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-    s.draw();
+    s.settleArt();
     Clip& clip = s.screen->PRECONTENEDOR();
     std::vector<double> ms;
     int next = 2;
@@ -153,7 +153,7 @@ void BM_FxPinchFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("G1"));
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     const Point at = s.h.centreOf(*s.h.find("ventanaPRE"));  // the middle of the photo area
     s.h.stage().zoomGesture(at, 1, 1, GesturePhase::Begin);
@@ -178,7 +178,7 @@ void BM_FxSave1024x768(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
-    s.draw();
+    s.settleArt();
     Renderer saver;  // the app's own renderer for saves, as the flow uses
     for (auto _ : state) {
         auto image = saver.renderToBitmap(s.screen->PRECONTENEDOR(), 1024, 768);

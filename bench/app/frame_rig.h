@@ -1,19 +1,22 @@
 #pragma once
 // The host's frame path for the screens' benchmarks, so that every screen's frame figures time
-// the same work as the app's frames: the tick, the damage regions (what changed since the last
-// frame), the draw of only that onto a 720x1280 frame at scale 1, and the upload of that
-// rectangle to a second buffer that stands for the window.
+// the same work as the app's frames: the art that workers finished, the tick, the damage
+// regions (what changed since the last frame), the draw of only that onto a 720x1280 frame at
+// scale 1, and the upload of that rectangle to a second buffer that stands for the window. Art
+// is rasterised on the art service's workers, as in the host, never inside a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/pixel_buffer.h"
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/damage.h"
+#include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
 #include "platform/testing/harness.h"
 
@@ -23,14 +26,20 @@ struct FrameRig {
     static constexpr uint32_t kBackground = 0xff141417;
 
     testing::Harness h{TINTA_ASSET_DIR};
+    ArtService art{3};  // as many workers as the host gives it on a machine of four cores or more
     Renderer renderer;
     std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
     std::shared_ptr<PixelBuffer> window = PixelBuffer::filled(720, 1280, 0xff000000);
     DamageTracker damage;
     int uploadedRows = 0;  // of the last frame drawn
 
+    FrameRig() { renderer.setArtService(&art); }
+    FrameRig(const FrameRig&) = delete;
+    FrameRig& operator=(const FrameRig&) = delete;
+
     // Draws what changed since the last frame and uploads it; false when nothing changed.
     bool draw() {
+        if (art.tick()) renderer.artArrived();
         SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
         damage.collect(h.stage().root(), Affine{});
         kernels::PixelRect changed = damage.take({0, 0, v.width, v.height});
@@ -50,8 +59,14 @@ struct FrameRig {
         damage.invalidate();
         draw();
     }
+    // Every piece of art asked for so far made and drawn (outside any timing).
+    void settleArt() {
+        while (art.outstanding() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        draw();
+    }
     // One display frame: the tick, then the draw and upload of what changed.
     bool frameStep() {
+        if (art.tick()) renderer.artArrived();
         h.tick(1);
         if (!h.stage().needsRedraw()) return false;
         return draw();

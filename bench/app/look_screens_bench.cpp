@@ -58,7 +58,7 @@ struct Screen : bench::FrameRig {
     bool ready() {
         if (!enter() || !load()) return false;
         screen->funcionA(kLook[which]);
-        draw();
+        settleArt();
         return true;
     }
     void flick(double dx) { FrameRig::flick("mascara", "faja2", dx); }

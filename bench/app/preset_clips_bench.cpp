@@ -65,7 +65,7 @@ struct Screen : bench::FrameRig {
         clip = std::make_unique<testing::PresetClipFixture>(h, kClips[which]);
         clip->load(photo12MP());
         clip->gotoState(kLookState[which]);
-        draw();
+        settleArt();
     }
     bool ok() const { return clip != nullptr; }
 };
