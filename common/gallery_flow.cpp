@@ -3,6 +3,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
 #include "engine/snapshot.h"
 
@@ -41,8 +42,18 @@ void GalleryFlow::makePhotoNode() {
 void GalleryFlow::wireButtons() {
     if (!row_.searchButton.empty())
         connections_.push_back(needIn(view_, row_.searchButton).on(EventType::Tap, [this](Event&) { onSearch(); }));
-    if (!row_.saveButton.empty() && row_.canSave)
+    if (!row_.saveButton.empty() && row_.canSave) {
         connections_.push_back(needIn(view_, row_.saveButton).on(EventType::Tap, [this](Event&) { saveImg(); }));
+        if (row_.saveSize && !row_.sourceNode.empty())
+            connections_.push_back(view_.on(EventType::Tick, [this](Event&) { keepSaveArtAhead(); }));
+    }
+}
+
+void GalleryFlow::keepSaveArtAhead() {
+    const Node& source = needIn(view_, row_.sourceNode);
+    if (source.subtreeVersion() == saveArtVersion_) return;
+    saveArtVersion_ = source.subtreeVersion();
+    saveArt_ = ctx_.renderer.prefetchForSave(source);
 }
 
 void GalleryFlow::init() {
@@ -196,7 +207,14 @@ void GalleryFlow::saveImg() {
     std::shared_ptr<const Node> shown;
     if (PixelBuffer::sizeAllowed(w, h)) shown = snapshotForDrawing(*source);
     if (shown) {
-        make = [shown, w, h] { return Renderer().renderToBitmap(*shown, w, h); };
+        // The art made ahead at the save's size is drawn as it is, not rasterised again.
+        std::vector<std::shared_ptr<const ArtRaster>> ready = ctx_.renderer.prefetchForSave(*source);
+        std::erase_if(ready, [](const auto& r) { return !r->ready() || !r->pixels(); });
+        make = [shown, w, h, ready = std::move(ready)] {
+            Renderer renderer;
+            renderer.useRasters(ready);
+            return renderer.renderToBitmap(*shown, w, h);
+        };
     } else {
         std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
         if (!image) {  // beyond what the device can hold

@@ -161,6 +161,11 @@ private:
     // save do nothing.
     device::RequestPtr addRequest_;
     bool savingListened_ = false;
+    // The art of the save's source at the save's size, asked for ahead of a tap on save each
+    // time the source changes, and held so that a save finds it made.
+    void keepSaveArtAhead();
+    std::vector<std::shared_ptr<const ArtRaster>> saveArt_;
+    uint64_t saveArtVersion_ = 0;
     std::vector<Connection> connections_;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
 #include "platform/testing/harness.h"
+#include "shell/app_root.h"
 
 namespace tinta::bench {
 
@@ -33,7 +34,11 @@ struct FrameRig {
     DamageTracker damage;
     int uploadedRows = 0;  // of the last frame drawn
 
-    FrameRig() { renderer.setArtService(&art); }
+    FrameRig() {
+        renderer.setArtService(&art);
+        // The app's renderer asks the same service for the art its saves draw, as in the host.
+        if (h.ok()) h.root().context().renderer.setArtService(&art);
+    }
     FrameRig(const FrameRig&) = delete;
     FrameRig& operator=(const FrameRig&) = delete;
 
@@ -61,7 +66,10 @@ struct FrameRig {
     }
     // Every piece of art asked for so far made and drawn (outside any timing).
     void settleArt() {
-        while (art.outstanding() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (art.outstanding() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (art.tick()) renderer.artArrived();
+        }
         draw();
     }
     // One display frame: the tick, then the draw and upload of what changed.

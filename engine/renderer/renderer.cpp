@@ -119,6 +119,7 @@ struct Renderer::Impl {
     ArtService* artService = nullptr;
     // Picture nodes drawn without their art, which was not ready yet, with what they wait for.
     std::vector<std::pair<WeakNode, ArtRasterPtr>> waiting;
+    std::vector<ArtRasterPtr> given;  // ready rasters made ahead, for drawing without a service
 
     struct Ctx {
         bool cacheLayers = true;
@@ -297,6 +298,15 @@ struct Renderer::Impl {
             hold(n, held, ctx);
             drawBitmap(*held->raster, t, clip, device);
             return;
+        }
+        if (!given.empty()) {
+            const RasterPlan plan = planRaster(art->width(), art->height(), device);
+            for (const ArtRasterPtr& r : given)
+                if (r->art() == art && r->pixels() && r->sx() == plan.sx && r->sy() == plan.sy &&
+                    r->pixels()->width() == plan.pw && r->pixels()->height() == plan.ph) {
+                    drawPlanned(*r->pixels(), plan, t, clip, device);
+                    return;
+                }
         }
         std::snprintf(key, sizeof key, "A|%llu", static_cast<unsigned long long>(art->id()));
         drawRaster(n, key, art->width(), art->height(), t, clip, device, ctx,
@@ -654,6 +664,25 @@ size_t Renderer::artArrived() {
     }
     return n;
 }
+
+std::vector<ArtRasterPtr> Renderer::prefetchForSave(const Node& root) {
+    std::vector<ArtRasterPtr> out;
+    ArtService* service = impl_->artService;
+    if (!service) return out;
+    auto walk = [&](auto& self, const Node& n, const Affine& device) -> void {
+        if (n.kind() == Node::Kind::Picture) {
+            const ArtPtr& art = static_cast<const PictureNode&>(n).art();
+            if (art && art->isVector())
+                if (ArtRasterPtr r = service->prefetch(art, device)) out.push_back(std::move(r));
+        }
+        for (const auto& child : n.children())
+            if (child->visible()) self(self, *child, device * child->localTransform());
+    };
+    walk(walk, root, Affine{});
+    return out;
+}
+
+void Renderer::useRasters(std::vector<ArtRasterPtr> ready) { impl_->given = std::move(ready); }
 
 size_t Renderer::artWaiting() const {
     size_t n = 0;

@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tinta: %s\n", app.error().message.c_str());
         return 1;
     }
+    // The app's own renderer asks the host's art service for the art its saves will draw.
+    app.value()->context().renderer.setArtService(&host.value()->art());
     int code = 0;
     if (selfTest) {
         for (int i = 0; i < kSelfTestSteps; ++i) {

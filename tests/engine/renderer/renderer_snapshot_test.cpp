@@ -2,10 +2,13 @@
 // the subtree drew when it was taken, whatever the subtree does afterwards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "engine/art.h"
 #include "engine/picture_node.h"
+#include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
 #include "engine/snapshot.h"
@@ -95,6 +98,31 @@ TEST(Snapshot, RefusesAMaskOutsideTheSubtree) {
     photo->setMask(mask);
     EXPECT_EQ(snapshotForDrawing(*inside), nullptr);
     EXPECT_NE(snapshotForDrawing(root), nullptr);
+}
+
+// The art of a save's source asked for ahead on the service's workers, at the save's scale
+// and turn, is what a save's renderer on another thread draws: the same pixels, no rasterising.
+TEST(Snapshot, ASaveDrawsTheArtMadeAheadForIt) {
+    Scene s;
+    s.root.childAt(2)->setScale(2.5);  // art at a scale of its own, turned by nothing above it
+    ArtService service(1);
+    Renderer screen;
+    screen.setArtService(&service);
+    auto ahead = screen.prefetchForSave(s.root);
+    ASSERT_EQ(ahead.size(), 1u) << "the one picture";
+    for (int i = 0; i < 5000 && !ahead[0]->ready(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        service.tick();
+    }
+    ASSERT_TRUE(ahead[0]->ready());
+
+    auto copy = snapshotForDrawing(s.root);
+    Renderer alone, withAhead;
+    withAhead.useRasters(ahead);
+    auto expected = alone.renderToBitmap(*copy, 200, 180);
+    auto drawn = withAhead.renderToBitmap(*copy, 200, 180);
+    EXPECT_EQ(test::maxDiff(*expected, *drawn), 0);
+    EXPECT_EQ(withAhead.stats().rasterised + 1, alone.stats().rasterised) << "the art was not rasterised again";
 }
 
 }  // namespace
