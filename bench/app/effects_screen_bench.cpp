@@ -81,9 +81,9 @@ void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
 BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 // All 74 thumbnails drawn onto a surface of the strip's size, their photo copies from cold
-// after a load; the effects' art over them was rasterised by the draw before the loop (it does
-// not change with the photo).
-void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
+// after a load (no pyramid built); the effects' art over them was made before the loop (it
+// does not change with the photo).
+void BM_FxAllThumbnailsNewPhoto(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     Node& faja = *s.h.find("faja2");
@@ -94,6 +94,8 @@ void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
     Node* mask = faja.mask();
     faja.setMask(nullptr);
     s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
+    s.waitForArt();  // the effects' art, made by the workers before the photo arrives
+    s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
     for (auto _ : state) {
         state.PauseTiming();
         s.screen->flow().onImageLoaded(copyOf(*original));
@@ -102,7 +104,7 @@ void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
     }
     faja.setMask(mask);
 }
-BENCHMARK(BM_FxAllThumbnailsFromCold)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FxAllThumbnailsNewPhoto)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 void BM_FxFlickFrame(benchmark::State& state) {
     Screen s;

@@ -64,12 +64,16 @@ struct FrameRig {
         damage.invalidate();
         draw();
     }
-    // Every piece of art asked for so far made and drawn (outside any timing).
-    void settleArt() {
+    // Every piece of art asked for so far made (outside any timing).
+    void waitForArt() {
         while (art.outstanding() > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (art.tick()) renderer.artArrived();
         }
+    }
+    // ... and drawn.
+    void settleArt() {
+        waitForArt();
         draw();
     }
     // One display frame: the tick, then the draw and upload of what changed.

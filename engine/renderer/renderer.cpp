@@ -188,6 +188,7 @@ struct Renderer::Impl {
         if (!(n.alpha() > 0) || isEmpty(clip)) return;
         PixelRect cut;
         if (masksLikeAClip(n, device, cut)) {
+            if (ctx.serviceArt && artService) prefetchBeside(n, device, cut);
             if (keepAsLayer(n, device, ctx))
                 drawLayered(n, t, intersect(clip, cut), device, ctx, /*masked=*/false);
             else
@@ -196,6 +197,30 @@ struct Renderer::Impl {
             drawLayered(n, t, clip, device, ctx);
         } else {
             drawContent(n, t, clip, device, ctx);
+        }
+    }
+
+    // A strip scrolled in a viewport: the art of the items within one viewport's length of it,
+    // on either side, is asked for ahead of need, so that it is made before it scrolls in. The
+    // pictures hold what they asked for until they draw it.
+    void prefetchBeside(const Node& n, const Affine& device, const PixelRect& view) {
+        const int w = view.x1 - view.x0, h = view.y1 - view.y0;
+        const PixelRect near{view.x0 - w, view.y0 - h, view.x1 + w, view.y1 + h};
+        auto ask = [&](auto& self, const Node& item, const Affine& d) -> void {
+            if (item.kind() == Node::Kind::Picture) {
+                const ArtPtr& art = static_cast<const PictureNode&>(item).art();
+                if (art && art->isVector() && !item.heldRaster)
+                    if (ArtRasterPtr r = artService->prefetch(art, d)) item.heldRaster = std::move(r);
+            }
+            for (const auto& c : item.children())
+                if (c->visible() && !c->isMask()) self(self, *c, d * c->localTransform());
+        };
+        for (const auto& c : n.children()) {
+            if (!c->visible() || c->isMask()) continue;
+            const Affine cd = device * c->localTransform();
+            const PixelRect at = roundOut(deviceBounds(*c, cd));
+            if (isEmpty(intersect(at, near)) || !isEmpty(intersect(at, view))) continue;
+            ask(ask, *c, cd);
         }
     }
 
