@@ -52,12 +52,12 @@ Result<std::unique_ptr<Host>> Host::create(Options options) {
 Result<bool> Host::openWindow() {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The stage is drawn by our own renderer; the window only receives its pixels. SDL's
-    // software renderer on the window system's own framebuffer does that with a copy, where
-    // the GL renderer first starts a GL driver (with no GPU, a software one: some 150 ms and
-    // 75 MB before the first frame). Default priority: the SDL_RENDER_DRIVER and
-    // SDL_FRAMEBUFFER_ACCELERATION environment variables still choose.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // The stage is drawn by our own renderer straight into the window's pixels, and only the
+    // changed rectangle is sent to the display. The window system's own framebuffer does that
+    // (X11: shared memory, about 0.2 ms for a strip's rectangle under Xvfb), where a GL one
+    // would upload and present the whole window every frame and first start a GL driver (with
+    // no GPU, a software one: some 150 ms and 75 MB before the first frame). Default priority:
+    // the SDL_FRAMEBUFFER_ACCELERATION environment variable still chooses.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
     wakeEvent_ = SDL_RegisterEvents(1);
