@@ -111,10 +111,15 @@ void BM_CollageSave(benchmark::State& state) {
     f.board().slot(59)->CENTRADO().setScale(1.6);
     f.board().slot(61)->CENTRADO().setRotation(20);
     f.settleArt();
+    f.h.tick(1);  // the art of the save made ahead of the first tap
+    f.waitForArt();
+    // The board copied at the tap, then the image drawn from the copy (on the gallery's worker
+    // in the app; the test gallery draws it when it answers, at the next tick).
     for (auto _ : state) {
         f.screen->saveImg3();
-        state.PauseTiming();
         f.h.tick(1);
+        state.PauseTiming();
+        if (f.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         f.h.gallery().clearSaved();
         state.ResumeTiming();
     }

@@ -140,14 +140,19 @@ void BM_LookPinchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 
-// The save as the button does it: the 1024 x 1024 image drawn and handed to the gallery.
+// The save as the button does it: the screen copied at the tap, then the 1024 x 1024 image
+// drawn from the copy (on the gallery's worker in the app; the test gallery draws it when it
+// answers, at the next tick) and handed to the gallery.
 void BM_LookSave(benchmark::State& state) {
     Screen s(int(state.range(0)));
     if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    s.h.tick(1);  // the art of the save made ahead of the first tap
+    s.waitForArt();
     for (auto _ : state) {
         s.screen->flow().saveImg();
-        state.PauseTiming();
         s.h.tick(1);
+        state.PauseTiming();
+        if (s.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         s.h.gallery().clearSaved();
         state.ResumeTiming();
     }
