@@ -117,7 +117,7 @@ void BM_CollageSave(benchmark::State& state) {
     // in the app; the test gallery draws it when it answers, at the next tick).
     for (auto _ : state) {
         f.screen->saveImg3();
-        f.h.tick(1);
+        f.h.device().completions().deliver();  // the answer alone, without a tick's frame
         state.PauseTiming();
         if (f.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         f.h.gallery().clearSaved();

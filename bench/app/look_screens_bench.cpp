@@ -150,7 +150,7 @@ void BM_LookSave(benchmark::State& state) {
     s.waitForArt();
     for (auto _ : state) {
         s.screen->flow().saveImg();
-        s.h.tick(1);
+        s.h.device().completions().deliver();  // the answer alone, without a tick's frame
         state.PauseTiming();
         if (s.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         s.h.gallery().clearSaved();

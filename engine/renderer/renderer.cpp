@@ -312,6 +312,11 @@ struct Renderer::Impl {
         }
         char key[48];
         if (!art->isVector()) {
+            for (const ArtRasterPtr& r : given)
+                if (r->art() == art && r->pixels() && r->sx() == 1 && r->sy() == 1) {
+                    drawBitmap(*r->pixels(), t, clip, device);
+                    return;
+                }
             std::snprintf(key, sizeof key, "P|%llu", static_cast<unsigned long long>(art->id()));
             auto held = rasters.find(key);
             if (!held) {
@@ -697,8 +702,12 @@ std::vector<ArtRasterPtr> Renderer::prefetchForSave(const Node& root) {
     auto walk = [&](auto& self, const Node& n, const Affine& device) -> void {
         if (n.kind() == Node::Kind::Picture) {
             const ArtPtr& art = static_cast<const PictureNode&>(n).art();
+            ArtRasterPtr r;
             if (art && art->isVector())
-                if (ArtRasterPtr r = service->prefetch(art, device)) out.push_back(std::move(r));
+                r = service->prefetch(art, device);
+            else if (art)
+                r = service->requestPixels(art, ArtService::Priority::Ahead);
+            if (r) out.push_back(std::move(r));
         }
         for (const auto& child : n.children())
             if (child->visible()) self(self, *child, device * child->localTransform());

@@ -59,9 +59,10 @@ public:
     // Pictures drawn since their last arrival whose rasters are still not ready (a frame that
     // drew any is not complete).
     size_t artWaiting() const;
-    // Asks the art service, ahead of need, for the vector art of `root`'s visible subtree as a
-    // save draws it (root's own coordinates, one unit per pixel) and returns the rasters, ready
-    // or not, for the caller to hold. Empty without a service.
+    // Asks the art service, ahead of need, for the art of `root`'s visible subtree as a save
+    // draws it (root's own coordinates, one unit per pixel; vector art rasterised, raster art
+    // decoded) and returns the rasters, ready or not, for the caller to hold. Empty without a
+    // service.
     std::vector<std::shared_ptr<const ArtRaster>> prefetchForSave(const Node& root);
     // For a renderer without a service (a save's, on a worker): rasters to draw instead of
     // rasterising the same art at the same scale again, every one ready (looked at on the
