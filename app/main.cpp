@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
     options.galleryFolder = tinta::desktop::galleryFolderFromEnvironment();
     options.openedPhotos = openedPhotos(named);
     options.advertLink = tinta::app::AppRoot::upgradeLink();
+    // For the benchmarks of the real frame path (bench/host/).
+    if (const char* env = std::getenv("TINTA_FRAME_TIMES"); env && *env) options.frameTimesFile = env;
     auto host = tinta::sdl::Host::create(options);
     if (!host) {
         std::fprintf(stderr, "tinta: %s\n", host.error().message.c_str());
@@ -175,6 +177,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tinta: %s\n", app.error().message.c_str());
         return 1;
     }
+    // The app's own renderer asks the host's art service for the art its saves will draw.
+    app.value()->context().renderer.setArtService(&host.value()->art());
     int code = 0;
     if (selfTest) {
         for (int i = 0; i < kSelfTestSteps; ++i) {

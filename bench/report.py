@@ -3,8 +3,8 @@
 
 Usage: report.py FIGURES.tsv RESULT.json...
 
-One row per figure: ours, the peer (where one is named), the ratio, the target and whether it
-is met. A figure whose benchmark did not run (or failed) is "missing" and counts as missed. The
+One row per figure: ours, the peer (where one is named), the ratio, the target, whether it is
+met and its spread (how far it moved between repetitions, in percent of its value). A figure whose benchmark did not run (or failed) is "missing" and counts as missed. The
 last line printed is the number of figures that miss their targets.
 """
 import json
@@ -44,8 +44,33 @@ def median(values):
     return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
 
 
+def spread_of(entries, picked, counter):
+    """How far one figure moves between its repetitions, in percent of its value: the range of
+    the repetitions over their median, else the figure's own spread_pct counter, else the
+    coefficient of variation that Google Benchmark gives; None when nothing tells."""
+    reps = [e for e in entries if e.get("run_type", "iteration") == "iteration" and "repetition_index" in e]
+    if len(reps) > 1:
+        if counter is not None:
+            values = [e[counter] for e in reps if counter in e]
+        else:
+            values = [e["real_time"] for e in reps]
+        mid = median(values) if values else 0
+        if len(values) > 1 and mid:
+            return (max(values) - min(values)) / abs(mid) * 100
+    own = [e["spread_pct"] for e in picked if "spread_pct" in e]
+    if own:
+        return median(own)
+    cv = [e for e in entries if e.get("run_type") == "aggregate" and e.get("aggregate_name") == "cv"]
+    if cv:
+        value = cv[0].get(counter) if counter is not None else cv[0].get("real_time")
+        if value is not None:
+            return value * 100
+    return None
+
+
 def value_of(runs, ref):
-    """(value, is_time) of one reference: NAME[@aggregate][#counter]; times are in seconds."""
+    """(value, is_time, spread) of one reference: NAME[@aggregate][#counter]; times are in
+    seconds, the spread in percent (or None)."""
     counter = None
     if "#" in ref:
         ref, counter = ref.split("#", 1)
@@ -65,23 +90,24 @@ def value_of(runs, ref):
             raise Missing(f"{ref}@{aggregate}: missing")
     if not picked:
         raise Missing(f"{ref}: missing")
+    spread = spread_of(entries, picked, counter)
     if counter is not None:
         values = [e[counter] for e in picked if counter in e]
         if not values:
             raise Missing(f"{ref}#{counter}: missing")
-        return median(values), False
+        return median(values), False, spread
     values = [e["real_time"] * TIME_UNITS[e.get("time_unit", "ns")] for e in picked]
-    return median(values), True
+    return median(values), True, spread
 
 
 def worst(runs, refs, smaller_is_better):
-    """(value, is_time, which) of the worst of several references (a comma-separated list);
-    `which` names the one taken when there are several."""
+    """(value, is_time, which, spread) of the worst of several references (a comma-separated
+    list); `which` names the one taken when there are several."""
     names = [r.strip() for r in refs.split(",")]
     values = [(*value_of(runs, n), n) for n in names]
     pick = max if smaller_is_better else min
-    value, is_time, name = pick(values, key=lambda v: v[0])
-    return value, is_time, (name if len(names) > 1 else "")
+    value, is_time, spread, name = pick(values, key=lambda v: v[0])
+    return value, is_time, (name if len(names) > 1 else ""), spread
 
 
 def parse_target(text):
@@ -112,17 +138,19 @@ def main(argv):
             figures.append((figure, ours, None if peer == "-" else peer, target))
     runs = load_runs(argv[2:])
 
-    rows = [("figure", "ours", "peer", "ratio", "target", "met")]
+    rows = [("figure", "ours", "peer", "ratio", "target", "met", "spread")]
     missed = 0
     for figure, ours_ref, peer_ref, target in figures:
         is_ratio, op, limit, unit = parse_target(target)
         smaller_is_better = op in ("<", "<=", "==")
         try:
-            ours, is_time, which = worst(runs, ours_ref, smaller_is_better)
+            ours, is_time, which, spread = worst(runs, ours_ref, smaller_is_better)
             if is_ratio:
                 if not peer_ref:
                     raise Missing("no peer named")
-                peer, _, _ = worst(runs, peer_ref, not smaller_is_better)
+                peer, _, _, peer_spread = worst(runs, peer_ref, not smaller_is_better)
+                if spread is not None and peer_spread is not None:
+                    spread = max(spread, peer_spread)
                 ratio = ours / peer if peer else math.inf
                 met = OPS[op](ratio, limit)
                 # Times are shown in ms; a counter as it is, with ms when its name ends in _ms.
@@ -137,8 +165,9 @@ def main(argv):
             met = False
             cells = (str(why), "", "")
             verdict = "missing"
+            spread = None
         missed += not met
-        rows.append((figure, *cells, target, verdict))
+        rows.append((figure, *cells, target, verdict, "-" if spread is None else f"{spread:.0f}%"))
 
     widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     for r in rows:

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <tuple>
 
+#include "engine/renderer/art_service.h"
+#include "engine/renderer/renderer.h"
+#include "engine/snapshot.h"
+
 namespace tinta::app {
 
 void resizeMe(Node& node, double boxWidth, double boxHeight, bool keepAspect) {
@@ -68,8 +72,18 @@ void GalleryFlow::makePhotoNode() {
 void GalleryFlow::wireButtons() {
     if (!row_.searchButton.empty())
         connections_.push_back(needIn(view_, row_.searchButton).on(EventType::Tap, [this](Event&) { onSearch(); }));
-    if (!row_.saveButton.empty() && row_.canSave)
+    if (!row_.saveButton.empty() && row_.canSave) {
         connections_.push_back(needIn(view_, row_.saveButton).on(EventType::Tap, [this](Event&) { saveImg(); }));
+        if (row_.saveSize && !row_.sourceNode.empty())
+            connections_.push_back(view_.on(EventType::Tick, [this](Event&) { keepSaveArtAhead(); }));
+    }
+}
+
+void GalleryFlow::keepSaveArtAhead() {
+    const Node& source = needIn(view_, row_.sourceNode);
+    if (source.subtreeVersion() == saveArtVersion_) return;
+    saveArtVersion_ = source.subtreeVersion();
+    saveArt_ = ctx_.renderer.prefetchForSave(source);
 }
 
 void GalleryFlow::init() {
@@ -208,6 +222,9 @@ void GalleryFlow::onImageLoaded(const PixelBufferPtr& photo) {
 }
 
 void GalleryFlow::saveImg() {
+    // A tap while a save runs is a duplicate of that tap, not a second wish: the save that runs
+    // is the one whose outcome is shown.
+    if (savingListened_) return;
     Node* source = row_.sourceNode.empty() ? photoNode_ : &needIn(view_, row_.sourceNode);
     int w = 0, h = 0;
     if (row_.saveSize) {
@@ -229,11 +246,29 @@ void GalleryFlow::saveImg() {
     } else {
         showStatus("");
     }
-    std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
-    if (!image) {  // beyond what the device can hold
-        if (indicator_) indicator_->setVisible(false);
-        showStatus(row_.notSavedText);
-        return;
+    // The image is drawn on the gallery's worker from a copy of what the screen shows now, so
+    // the frames keep coming while it is made and what was on screen at the tap is what is
+    // saved. A source the copy cannot take whole is drawn here instead.
+    device::Gallery::ImageMaker make;
+    std::shared_ptr<const Node> shown;
+    if (PixelBuffer::sizeAllowed(w, h)) shown = snapshotForDrawing(*source);
+    if (shown) {
+        // The art made ahead at the save's size is drawn as it is, not rasterised again.
+        std::vector<std::shared_ptr<const ArtRaster>> ready = ctx_.renderer.prefetchForSave(*source);
+        std::erase_if(ready, [](const auto& r) { return !r->ready() || !r->pixels(); });
+        make = [shown, w, h, ready = std::move(ready)] {
+            Renderer renderer;
+            renderer.useRasters(ready);
+            return renderer.renderToBitmap(*shown, w, h);
+        };
+    } else {
+        std::shared_ptr<PixelBuffer> image = ctx_.renderer.renderToBitmap(*source, w, h);
+        if (!image) {  // beyond what the device can hold
+            if (indicator_) indicator_->setVisible(false);
+            showStatus(row_.notSavedText);
+            return;
+        }
+        make = [image] { return image; };
     }
     if (!savingFirst) {
         if (indicator_) indicator_->setVisible(true);
@@ -242,11 +277,11 @@ void GalleryFlow::saveImg() {
     savingListened_ = true;
     std::optional<device::PhotoInfo> from;
     if (row_.savesOnePhoto) from = photoInfo_;
-    addRequests_.push_back(ctx_.device.gallery().add(
-        std::move(image), [this](const device::AddResult& r) {
+    addRequest_ = ctx_.device.gallery().addMade(
+        std::move(make), [this](const device::AddResult& r) {
             if (savingListened_) onSave(r);
         },
-        std::move(from)));
+        std::move(from));
 }
 
 void GalleryFlow::onSave(const device::AddResult& result) {

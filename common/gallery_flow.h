@@ -179,10 +179,15 @@ private:
     bool browsing_ = false;
     device::RequestPtr pickRequest_;
     device::RequestPtr decodeRequest_;
-    // Every add stays requested until the flow goes (a second save adds a second image); the
-    // first completion ends the listening for all of them.
-    std::vector<device::RequestPtr> addRequests_;
+    // The one save that runs: from the tap on save until its outcome is shown, further taps on
+    // save do nothing.
+    device::RequestPtr addRequest_;
     bool savingListened_ = false;
+    // The art of the save's source at the save's size, asked for ahead of a tap on save each
+    // time the source changes, and held so that a save finds it made.
+    void keepSaveArtAhead();
+    std::vector<std::shared_ptr<const ArtRaster>> saveArt_;
+    uint64_t saveArtVersion_ = 0;
     std::vector<Connection> connections_;
 };
 

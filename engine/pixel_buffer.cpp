@@ -5,11 +5,17 @@
 
 namespace tinta {
 
+bool PixelBuffer::sizeAllowed(int width, int height) {
+    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() - 15) return false;
+    size_t stride = size_t((width + 15) & ~15);  // 64 bytes
+    size_t bytes = stride * size_t(height) * 4;
+    return bytes / 4 / size_t(height) == stride && bytes <= (size_t(1) << 34);
+}
+
 std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
+    if (!sizeAllowed(width, height)) return nullptr;
     int stride = (width + 15) & ~15;  // 64 bytes
     size_t bytes = size_t(stride) * size_t(height) * 4;
-    if (bytes / 4 / size_t(height) != size_t(stride) || bytes > (size_t(1) << 34)) return nullptr;
     void* mem = ::operator new(bytes, std::align_val_t(64), std::nothrow);
     if (!mem) return nullptr;
     return std::shared_ptr<PixelBuffer>(new PixelBuffer(width, height, stride, static_cast<uint32_t*>(mem)));

@@ -18,6 +18,8 @@ class PixelBuffer {
 public:
     // Pixels are left uninitialised; nullptr if the size is not positive or too large.
     static std::shared_ptr<PixelBuffer> create(int width, int height);
+    // Whether the size is one that create() takes (memory permitting).
+    static bool sizeAllowed(int width, int height);
     // Every pixel set to `argb`.
     static std::shared_ptr<PixelBuffer> filled(int width, int height, uint32_t argb);
 

@@ -72,11 +72,19 @@ public:
     virtual bool canAdd() const = 0;
     // Opens the device's picker over the app; it later reports selected, cancelled or error.
     [[nodiscard]] virtual RequestPtr pick(std::function<void(const PickResult&)> done) = 0;
-    // Adds the image as a new picture; completion reports success or an error, never both.
-    // `source` is given when the image is one photo changed, so that the gallery files it
-    // beside that photo (its date taken, its camera).
-    [[nodiscard]] virtual RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
-                           std::optional<PhotoInfo> source = std::nullopt) = 0;
+    // Makes an image on the gallery's own worker, off the app thread: null when it cannot be
+    // made (larger than the device can hold), which completes as not saved.
+    using ImageMaker = std::function<PixelBufferPtr()>;
+    // Adds the image that `make` gives as a new picture; completion reports success or an
+    // error, never both. `source` is given when the image is one photo changed, so that the
+    // gallery files it beside that photo (its date taken, its camera).
+    [[nodiscard]] virtual RequestPtr addMade(ImageMaker make, std::function<void(const AddResult&)> done,
+                                             std::optional<PhotoInfo> source = std::nullopt) = 0;
+    // Adds an image made already.
+    [[nodiscard]] RequestPtr add(PixelBufferPtr image, std::function<void(const AddResult&)> done,
+                                 std::optional<PhotoInfo> source = std::nullopt) {
+        return addMade([image = std::move(image)] { return image; }, std::move(done), std::move(source));
+    }
     // Photos handed to the app from outside (named when it started, dropped on it) are the first
     // its picker lists, marked as just opened. One dropped while no picker is up also comes to
     // this handler, on the app thread; a new handler replaces the last, an empty one ends them.

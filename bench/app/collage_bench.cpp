@@ -1,6 +1,7 @@
-// The frames screen on a 720x1280 stage drawn at scale 1: opening a 9-slot layout to its
-// first frame, a frame while one of nine filled 12 MP slots is pinched, the collage save, a
-// frame of the flicked template strip, and the memory nine 12 MP photos take and give back.
+// The frames screen in the host's frame path (tick, damage regions, draw, upload of the damage;
+// bench/app/frame_rig.h): opening a 9-slot layout to its first frame, a frame while one of nine
+// filled 12 MP slots is pinched, the collage save, a frame of the flicked template strip, and the
+// memory nine 12 MP photos take and give back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
+#include "bench/app/frame_rig.h"
 #include "tests/quality/quality_support.h"
 #include "tools/camera_photo.h"
 #include "tools/write_png.h"
@@ -35,10 +37,8 @@ constexpr int kNineSlots = 17;  // the 3 x 3 layout
 
 const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
-struct Frames {
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+// The app on the test device in the host's frame path.
+struct Frames : bench::FrameRig {
     app::framePretop* screen = nullptr;
 
     bool enter() {
@@ -58,17 +58,6 @@ struct Frames {
         }
         return true;
     }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
 };
 
 void medians(benchmark::State& state, std::vector<double>& ms) {
@@ -80,7 +69,7 @@ void medians(benchmark::State& state, std::vector<double>& ms) {
 void BM_CollageOpenNineSlots(benchmark::State& state) {
     Frames f;
     if (!f.enter()) return state.SkipWithError("no frames screen");
-    f.draw();
+    f.settleArt();
     for (auto _ : state) {
         state.PauseTiming();
         f.screen->fretorno4();
@@ -93,14 +82,14 @@ void BM_CollageOpenNineSlots(benchmark::State& state) {
         f.draw();
     }
 }
-BENCHMARK(BM_CollageOpenNineSlots)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_CollageOpenNineSlots)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 
 void BM_CollagePinchFrame(benchmark::State& state) {
     Frames f;
     if (!f.enter()) return state.SkipWithError("no frames screen");
     f.screen->fmarco(kNineSlots);
     if (!f.fillAll()) return state.SkipWithError("the photos did not load");
-    f.draw();
+    f.settleArt();
     app::CollageSlot& slot = *f.board().slot(59);
     const Point centre = slot.node().localToGlobal({0, 0});
     std::vector<double> ms;
@@ -116,7 +105,7 @@ void BM_CollagePinchFrame(benchmark::State& state) {
     }
     medians(state, ms);
 }
-BENCHMARK(BM_CollagePinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_CollagePinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_CollageSave(benchmark::State& state) {
     Frames f;
@@ -125,21 +114,26 @@ void BM_CollageSave(benchmark::State& state) {
     if (!f.fillAll()) return state.SkipWithError("the photos did not load");
     f.board().slot(59)->CENTRADO().setScale(1.6);
     f.board().slot(61)->CENTRADO().setRotation(20);
-    f.draw();
+    f.settleArt();
+    f.h.tick(1);  // the art of the save made ahead of the first tap
+    f.waitForArt();
+    // The board copied at the tap, then the image drawn from the copy (on the gallery's worker
+    // in the app; the test gallery draws it when it answers, at the next tick).
     for (auto _ : state) {
         f.screen->saveImg3();
+        f.h.device().completions().deliver();  // the answer alone, without a tick's frame
         state.PauseTiming();
-        f.h.tick(1);
+        if (f.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         f.h.gallery().clearSaved();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_CollageSave)->Unit(benchmark::kMillisecond)->Iterations(40)->Repetitions(5);
 
 void BM_TemplateFlickFrame(benchmark::State& state) {
     Frames f;
     if (!f.enter()) return state.SkipWithError("no frames screen");
-    f.draw();
+    f.settleArt();
     Node& strip = *f.h.find("templates/faja2");
     const Point at{360, 700};
     std::vector<double> ms;
@@ -167,7 +161,7 @@ void BM_TemplateFlickFrame(benchmark::State& state) {
     }
     medians(state, ms);
 }
-BENCHMARK(BM_TemplateFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_TemplateFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_CollageMemory(benchmark::State& state) {
     for (auto _ : state) {

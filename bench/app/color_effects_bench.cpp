@@ -1,7 +1,7 @@
-// The colour-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1
-// with only what changed drawn again, as the host does:
-// the first frame after a load, a frame while the strip is flicked, a frame with nothing
-// moving, and the memory that a visit takes and gives back.
+// The colour-effects screen with a 12 MP photo loaded, in the host's frame path (tick, damage
+// regions, draw, upload of the damage; bench/app/frame_rig.h): the first frame after a load, a
+// frame while the strip is flicked, a frame with nothing moving, and the memory that a visit takes
+// and gives back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
+#include "bench/app/frame_rig.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"
@@ -34,11 +35,8 @@ using tinta::testing::quality::residentMB;
 
 const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
-// The app on the test device, a renderer and a frame buffer, like the host's frame loop.
-struct Screen {
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+// The app on the test device in the host's frame path.
+struct Screen : bench::FrameRig {
     app::ColorEffects* screen = nullptr;
 
     bool enter() {
@@ -52,45 +50,10 @@ struct Screen {
         h.tick(3);
         return screen->flow().photo() != nullptr;
     }
-    DamageTracker damage;
-    // Like the host: only what changed since the last frame is drawn again.
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        damage.collect(h.stage().root(), Affine{});
-        kernels::PixelRect changed = damage.take({0, 0, v.width, v.height});
-        if (!pixel_rect::isEmpty(changed)) renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417, changed);
-        h.stage().markDrawn();
-    }
-    // One display frame: the tick, then a draw only when something changed.
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
-    // A quick drag along the strip from the middle of its viewport.
-    void flick(double dx) {
-        Node& mask = *h.find("mascara2B");
-        Node& faja = *h.find("faja2B");
-        Point p = h.centreOf(mask);
-        for (int i = 0; i < 40 && !faja.contains(h.stage().hitTest(p)); ++i) p.x += 5;  // not in a gap
-        h.pressAt(p);
-        for (int i = 1; i <= 6; ++i) {
-            h.moveTo({p.x + dx * i / 6, p.y});
-            h.tick(1);
-        }
-        // Let go above the strip: a flick, not a tap on the thumbnail under the finger.
-        h.moveTo({p.x + dx, p.y - 300});
-        h.releaseAt({p.x + dx, p.y - 300});
-    }
+    void flick(double dx) { FrameRig::flick("mascara2B", "faja2B", dx); }
 };
 
-// The photo's buffer copied: a load of a new picture, so every cache starts cold.
-PixelBufferPtr copyOf(const PixelBuffer& src) {
-    auto out = PixelBuffer::create(src.width(), src.height());
-    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
-    return out;
-}
+using bench::copyOf;
 
 // A new photo as the decoder's worker hands it over: its smaller sizes are made there.
 PixelBufferPtr decodedCopyOf(const PixelBuffer& src) {
@@ -102,7 +65,7 @@ PixelBufferPtr decodedCopyOf(const PixelBuffer& src) {
 void BM_FirstFrameAfterLoad(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-    s.draw();
+    s.settleArt();
     const PixelBufferPtr original = s.screen->flow().photo();
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,7 +81,7 @@ void BM_FirstFrameAfterLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 // The whole strip, all 74 thumbnails, drawn from cold onto a surface of its own size.
 void BM_AllThumbnailsFromCold(benchmark::State& state) {
@@ -147,7 +110,7 @@ void BM_FlickFrame(benchmark::State& state) {
     // Arg 1: a preset is on the photo (its filtered layer is kept while the strip moves);
     // arg 0: the plain photo, drawn from its mip chain on every frame.
     if (state.range(0) == 1) s.screen->onThumbnail(1);  // thumbnails are numbered from 1
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     long drawn = 0;
     double dir = -1;
@@ -171,7 +134,7 @@ void BM_FlickFrame(benchmark::State& state) {
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))];
 }
-BENCHMARK(BM_FlickFrame)->ArgName("preset")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_FlickFrame)->ArgName("preset")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 void BM_IdleFrame(benchmark::State& state) {
     Screen s;

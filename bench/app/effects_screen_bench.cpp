@@ -1,7 +1,7 @@
-// The special-effects screen with a 12 MP photo loaded, on a 720x1280 stage drawn at scale 1:
-// the first frame after a load (all 74 thumbnails from cold), a frame while the strip is
-// flicked, the frame after a tap that changes the effect, a pinch frame, the 1024x768 save, and
-// the memory that a visit takes and gives back.
+// The special-effects screen with a 12 MP photo loaded, in the host's frame path (tick, damage
+// regions, draw, upload of the damage; bench/app/frame_rig.h): the first frame after a load (all 74
+// thumbnails from cold), a frame while the strip is flicked, the frame after a tap that changes the
+// effect, a pinch frame, the 1024x768 save, and the memory that a visit takes and gives back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,15 +11,19 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/art.h"
+#include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
+#include "engine/snapshot.h"
 #include "engine/renderer/vector_raster.h"
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
+#include "bench/app/frame_rig.h"
 #include "screens/effects_screen.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"
@@ -33,10 +37,8 @@ using tinta::testing::quality::residentMB;
 
 const std::string& photoPath() { return tinta::bench::detailedPhotoJpeg(); }
 
-struct Screen {
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
+// The app on the test device in the host's frame path.
+struct Screen : bench::FrameRig {
     app::SpecialEffects* screen = nullptr;
 
     bool enter() {
@@ -50,37 +52,10 @@ struct Screen {
         h.tick(3);
         return screen->flow().photo() != nullptr;
     }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
-    void flick(double dx) {
-        Node& mask = *h.find("mascara");
-        Node& faja = *h.find("faja2");
-        Point p = h.centreOf(mask);
-        for (int i = 0; i < 40 && !faja.contains(h.stage().hitTest(p)); ++i) p.x += 5;
-        h.pressAt(p);
-        for (int i = 1; i <= 6; ++i) {
-            h.moveTo({p.x + dx * i / 6, p.y});
-            h.tick(1);
-        }
-        h.moveTo({p.x + dx, p.y - 300});
-        h.releaseAt({p.x + dx, p.y - 300});
-    }
+    void flick(double dx) { FrameRig::flick("mascara", "faja2", dx); }
 };
 
-PixelBufferPtr copyOf(const PixelBuffer& src) {
-    auto out = PixelBuffer::create(src.width(), src.height());
-    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
-    return out;
-}
+using bench::copyOf;
 
 void percentiles(benchmark::State& state, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
@@ -94,7 +69,7 @@ void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("A2"));
-    s.draw();
+    s.settleArt();
     const PixelBufferPtr original = s.screen->flow().photo();
     for (auto _ : state) {
         state.PauseTiming();
@@ -103,12 +78,12 @@ void BM_FxFirstFrameAfterLoad(benchmark::State& state) {
         s.draw();
     }
 }
-BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FxFirstFrameAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 // All 74 thumbnails drawn onto a surface of the strip's size, their photo copies from cold
-// after a load; the effects' art over them was rasterised by the draw before the loop (it does
-// not change with the photo).
-void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
+// after a load (no pyramid built); the effects' art over them was made before the loop (it
+// does not change with the photo).
+void BM_FxAllThumbnailsNewPhoto(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     Node& faja = *s.h.find("faja2");
@@ -119,6 +94,8 @@ void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
     Node* mask = faja.mask();
     faja.setMask(nullptr);
     s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
+    s.waitForArt();  // the effects' art, made by the workers before the photo arrives
+    s.renderer.draw(faja, v, Affine::translate(-faja.x(), -faja.y()));
     for (auto _ : state) {
         state.PauseTiming();
         s.screen->flow().onImageLoaded(copyOf(*original));
@@ -127,13 +104,13 @@ void BM_FxAllThumbnailsFromCold(benchmark::State& state) {
     }
     faja.setMask(mask);
 }
-BENCHMARK(BM_FxAllThumbnailsFromCold)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FxAllThumbnailsNewPhoto)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 void BM_FxFlickFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     double dir = -1;
     s.flick(dir * 240);
@@ -153,14 +130,14 @@ void BM_FxFlickFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500);
+BENCHMARK(BM_FxFlickFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1500)->Repetitions(5);
 
 // A tap on a thumbnail and the frame that follows, over every effect in turn: the new state's
 // art is built and rasterised, the old one's dropped.
 void BM_FxTapFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-    s.draw();
+    s.settleArt();
     Clip& clip = s.screen->PRECONTENEDOR();
     std::vector<double> ms;
     int next = 2;
@@ -175,13 +152,13 @@ void BM_FxTapFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxTapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 3);
+BENCHMARK(BM_FxTapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74 * 3)->Repetitions(5);
 
 void BM_FxPinchFrame(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("G1"));
-    s.draw();
+    s.settleArt();
     std::vector<double> ms;
     const Point at = s.h.centreOf(*s.h.find("ventanaPRE"));  // the middle of the photo area
     s.h.stage().zoomGesture(at, 1, 1, GesturePhase::Begin);
@@ -199,33 +176,47 @@ void BM_FxPinchFrame(benchmark::State& state) {
     state.counters["scale"] = s.screen->CENTRADO().scaleX();
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_FxPinchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400)->Repetitions(5);
 
 // The save's render: the effect clip in its own coordinates into a new 1024x768 image.
 void BM_FxSave1024x768(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.screen->funcion(s.screen->PRECONTENEDOR().stateForLabel("E1"));
-    s.draw();
+    s.settleArt();
     Renderer saver;  // the app's own renderer for saves, as the flow uses
     for (auto _ : state) {
         auto image = saver.renderToBitmap(s.screen->PRECONTENEDOR(), 1024, 768);
         benchmark::DoNotOptimize(image);
     }
 }
-BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FxSave1024x768)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
-// The first save in an effect just chosen: its art is rasterised at the image's scale first.
+// A save a moment after a tap on an effect (a third of a second, while the frames go on): what
+// the gallery's worker does, the screen's copy drawn into 1024x768 with the art made ahead for
+// it, over every effect in turn.
 void BM_FxSaveAfterTap(benchmark::State& state) {
     Screen s;
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
-    Renderer saver;
+    s.settleArt();
+    Renderer& app = s.h.root().context().renderer;
     std::vector<double> ms;
     int next = 2;
     for (auto _ : state) {
+        state.PauseTiming();
         s.screen->funcion(next);
+        for (auto until = Clock::now() + std::chrono::milliseconds(330); Clock::now() < until;) {
+            s.frameStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        auto shown = snapshotForDrawing(s.screen->PRECONTENEDOR());
+        auto ahead = app.prefetchForSave(s.screen->PRECONTENEDOR());
+        std::erase_if(ahead, [](const auto& r) { return !r->ready() || !r->pixels(); });
+        state.ResumeTiming();
         auto t0 = Clock::now();
-        auto image = saver.renderToBitmap(s.screen->PRECONTENEDOR(), 1024, 768);
+        Renderer saver;
+        saver.useRasters(ahead);
+        auto image = saver.renderToBitmap(*shown, 1024, 768);
         double t = std::chrono::duration<double>(Clock::now() - t0).count();
         benchmark::DoNotOptimize(image);
         state.SetIterationTime(t);
@@ -234,7 +225,7 @@ void BM_FxSaveAfterTap(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74);
+BENCHMARK(BM_FxSaveAfterTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(74)->Repetitions(2);
 
 // Three visits from the menu, each with a load: the first only loads and leaves; the next two
 // also choose every effect once and flick the strip to its end (what a curious user does). The

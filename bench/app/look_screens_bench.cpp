@@ -1,7 +1,7 @@
-// The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, on a
-// 720x1280 stage drawn at scale 1: the first frame after a load with all 21 thumbnails drawn
-// from cold, a frame while the strip is flicked, a frame during a pinch, the save, and the
-// memory that a visit takes and gives back.
+// The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, in the host's
+// frame path (tick, damage regions, draw, upload of the damage; bench/app/frame_rig.h): the first
+// frame after a load with all 21 thumbnails drawn from cold, a frame while the strip is flicked, a
+// frame during a pinch, the save, and the memory that a visit takes and gives back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "platform/desktop/codecs/encode.h"
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
+#include "bench/app/frame_rig.h"
 #include "screens/look_screen.h"
 #include "tests/quality/quality_support.h"
 
@@ -36,12 +37,10 @@ constexpr int kLook[] = {9, 13};
 const char* kMenu[] = {"b_magazine", "b_artistic"};
 const char* kLabel[] = {"magazine", "artistic"};
 
-struct Screen {
+// The app on the test device in the host's frame path.
+struct Screen : bench::FrameRig {
     explicit Screen(int which) : which(which) {}
     int which;
-    testing::Harness h{TINTA_ASSET_DIR};
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
     app::LookScreen* screen = nullptr;
 
     bool enter() {
@@ -59,38 +58,13 @@ struct Screen {
     bool ready() {
         if (!enter() || !load()) return false;
         screen->funcionA(kLook[which]);
-        draw();
+        settleArt();
         return true;
     }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
-    bool frameStep() {
-        h.tick(1);
-        if (!h.stage().needsRedraw()) return false;
-        draw();
-        return true;
-    }
-    void flick(double dx) {
-        Node& mask = *h.find("mascara");
-        Point p = h.centreOf(mask);
-        h.pressAt(p);
-        for (int i = 1; i <= 6; ++i) {
-            h.moveTo({p.x + dx * i / 6, p.y});
-            h.tick(1);
-        }
-        h.moveTo({p.x + dx, p.y - 300});
-        h.releaseAt({p.x + dx, p.y - 300});
-    }
+    void flick(double dx) { FrameRig::flick("mascara", "faja2", dx); }
 };
 
-PixelBufferPtr copyOf(const PixelBuffer& src) {
-    auto out = PixelBuffer::create(src.width(), src.height());
-    for (int y = 0; y < src.height(); ++y) std::copy(src.row(y), src.row(y) + src.width(), out->row(y));
-    return out;
-}
+using bench::copyOf;
 
 struct Percentiles {
     std::vector<double> ms;
@@ -123,7 +97,7 @@ void BM_LookFirstFrame(benchmark::State& state) {
         faja.setMask(mask);
     }
 }
-BENCHMARK(BM_LookFirstFrame)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_LookFirstFrame)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(12)->Repetitions(5);
 
 void BM_LookFlickFrame(benchmark::State& state) {
     Screen s(int(state.range(0)));
@@ -146,7 +120,7 @@ void BM_LookFlickFrame(benchmark::State& state) {
     }
     p.report(state);
 }
-BENCHMARK(BM_LookFlickFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_LookFlickFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
 
 // One pinch step on the stage (in and out in turn, so the scale stays near 1) and its frame.
 void BM_LookPinchFrame(benchmark::State& state) {
@@ -164,21 +138,26 @@ void BM_LookPinchFrame(benchmark::State& state) {
     }
     p.report(state);
 }
-BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_LookPinchFrame)->ArgName("screen")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 
-// The save as the button does it: the 1024 x 1024 image drawn and handed to the gallery.
+// The save as the button does it: the screen copied at the tap, then the 1024 x 1024 image
+// drawn from the copy (on the gallery's worker in the app; the test gallery draws it when it
+// answers, at the next tick) and handed to the gallery.
 void BM_LookSave(benchmark::State& state) {
     Screen s(int(state.range(0)));
     if (!s.ready()) return state.SkipWithError("the screen or the photo did not load");
+    s.h.tick(1);  // the art of the save made ahead of the first tap
+    s.waitForArt();
     for (auto _ : state) {
         s.screen->flow().saveImg();
+        s.h.device().completions().deliver();  // the answer alone, without a tick's frame
         state.PauseTiming();
-        s.h.tick(1);
+        if (s.h.gallery().saved().size() != 1) return state.SkipWithError("the save did not complete");
         s.h.gallery().clearSaved();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LookSave)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LookSave)->ArgName("screen")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(5);
 
 void BM_LookVisitMemory(benchmark::State& state) {
     for (auto _ : state) {

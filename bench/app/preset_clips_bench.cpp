@@ -1,7 +1,8 @@
-// The two preset clips on their test screen with a 12 MP photo, on a 720x1280 stage drawn at
-// scale 1: a frame while the holder is pinched (the magazine clip in state 10, the pencil clip
-// in a pencil state), a 1024x1024 save of either clip, and a state change with its frame (the
-// time, and the photo-sized buffers it allocates: none).
+// The two preset clips on their test screen with a 12 MP photo, in the host's frame path (damage
+// regions, draw, upload of the damage; bench/app/frame_rig.h): a frame while the holder is pinched
+// (the magazine clip in state 10, the pencil clip in a pencil state), a 1024x1024 save of either
+// clip, and a state change with its frame (the time, and the photo-sized buffers it allocates:
+// none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
 #include "app/testing/preset_clip_fixture.h"
+#include "bench/app/frame_rig.h"
 
 namespace {
 
@@ -54,26 +56,18 @@ PixelBufferPtr photo12MP() { return tinta::bench::detailedPhoto12MP(); }
 const char* const kClips[] = {"NUEVOFM", "MC_CENTRADO_PENCILSKETCH2"};
 const int kLookState[] = {10, 2};  // screen with blur 12; darken with blur 60 and two matrices
 
-// The test screen over the app, a renderer and a frame buffer, like the host's frame loop.
-struct Screen {
-    testing::Harness h{TINTA_ASSET_DIR};
+// The test screen over the app in the host's frame path.
+struct Screen : bench::FrameRig {
     std::unique_ptr<testing::PresetClipFixture> clip;
-    Renderer renderer;
-    std::shared_ptr<PixelBuffer> frame = PixelBuffer::filled(720, 1280, 0xff000000);
 
     explicit Screen(int which) {
         if (!h.ok()) return;
         clip = std::make_unique<testing::PresetClipFixture>(h, kClips[which]);
         clip->load(photo12MP());
         clip->gotoState(kLookState[which]);
-        draw();
+        settleArt();
     }
     bool ok() const { return clip != nullptr; }
-    void draw() {
-        SurfaceView v{frame->data(), frame->width(), frame->height(), frame->stride()};
-        renderer.drawFrame(h.stage().root(), v, Affine{}, 0xff141417);
-        h.stage().markDrawn();
-    }
 };
 
 void percentiles(benchmark::State& state, std::vector<double>& ms) {
@@ -101,7 +95,7 @@ void BM_PresetPinchFrame(benchmark::State& state) {
     }
     percentiles(state, ms);
 }
-BENCHMARK(BM_PresetPinchFrame)->ArgName("clip")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PresetPinchFrame)->ArgName("clip")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 
 // PRECONTENEDOR into a new 1024x1024 image, as the screens save: the photo as loaded (fitted
 // to the panel), or zoomed in and turned so that it covers the whole image.
@@ -156,7 +150,7 @@ void BM_PresetStateChangeFrame(benchmark::State& state) {
     state.counters["change_us"] = change[change.size() / 2];
     state.counters["photo_sized_allocations"] = double(largeAllocations.load());
 }
-BENCHMARK(BM_PresetStateChangeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PresetStateChangeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5);
 
 }  // namespace
 

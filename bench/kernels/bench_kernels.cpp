@@ -78,15 +78,16 @@ void BoxBlur60x2_opencv(benchmark::State& st) {
 }
 
 // A kernel and a plain copy of the bytes it moves, in turn within each iteration, so that a
-// shared machine whose speed drifts slows both alike; the figure is the ratio of the medians.
-// `copies` is how many times the kernel sweeps the image (read and write) at the least.
+// shared machine whose speed drifts slows both alike; the figure is the median of the
+// iterations' own ratios, and its spread the distance between their quartiles. `copies` is how
+// many times the kernel sweeps the image (read and write) at the least.
 template <class Kernel>
 void besideMemcpy(benchmark::State& st, Buffer& img, int copies, Kernel&& kernel) {
     Buffer other(img.width(), img.height());
     const size_t bytes = size_t(img.strideBytes()) * size_t(img.height());
     std::memcpy(other.pixels(), img.pixels(), bytes);  // touched before timing
     kernel();
-    std::vector<double> ours, copy;
+    std::vector<double> ours, copy, ratios;
     using Clock = std::chrono::steady_clock;
     for (auto _ : st) {
         auto t0 = Clock::now();
@@ -101,20 +102,24 @@ void besideMemcpy(benchmark::State& st, Buffer& img, int copies, Kernel&& kernel
         auto t2 = Clock::now();
         ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         copy.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(ours.back() / copy.back());
         st.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     }
-    auto median = [](std::vector<double> v) {
+    auto at = [](std::vector<double> v, double q) {
         std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
     };
-    st.counters["ours_ms"] = median(ours);
-    st.counters["memcpy_ms"] = median(copy);
-    st.counters["ratio"] = median(ours) / median(copy);
+    const double ratio = at(ratios, 0.5);
+    st.counters["ours_ms"] = at(ours, 0.5);
+    st.counters["memcpy_ms"] = at(copy, 0.5);
+    st.counters["ratio"] = ratio;
+    st.counters["spread_pct"] = ratio > 0 ? (at(ratios, 0.75) - at(ratios, 0.25)) / ratio * 100 : 0;
 }
 
-// Two passes in place: the image read and written twice.
+// Two passes in place: the image read and written twice. On the 1024 square and on a 12 MP
+// photo's buffer, which no cache holds.
 void BoxBlur60x2_memcpy(benchmark::State& st) {
-    Buffer img(kSize, kSize);
+    Buffer img(int(st.range(0)), int(st.range(1)));
     paint(img, 1, 0);
     besideMemcpy(st, img, 2, [&] { kernels::boxBlur(img.view(), 60, 60, 2); });
 }
@@ -135,7 +140,7 @@ void ColorMatrix_ours(benchmark::State& st) {
 }
 
 void ColorMatrix_memcpy(benchmark::State& st) {
-    Buffer img(kSize, kSize);
+    Buffer img(int(st.range(0)), int(st.range(1)));
     paint(img, 2, 64);
     ColorMatrixFilter f;
     for (int i = 0; i < 20; ++i) f.m[size_t(i)] = kMatrix[i];
@@ -317,11 +322,16 @@ void registerAll() {
     auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3); };
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/ours", BoxBlur60x2_ours));
     ms(benchmark::RegisterBenchmark("BoxBlur60x2/opencv", BoxBlur60x2_opencv));
-    auto paired = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200); };
-    paired(benchmark::RegisterBenchmark("BoxBlur60x2/memcpy", BoxBlur60x2_memcpy));
+    // The 1024 square and a 12 MP photo's buffer, each with enough iterations for a steady median.
+    auto paired = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->ArgNames({"w", "h"});
+    };
+    paired(benchmark::RegisterBenchmark("BoxBlur60x2/memcpy", BoxBlur60x2_memcpy)->Args({kSize, kSize})->Iterations(200));
+    paired(benchmark::RegisterBenchmark("BoxBlur60x2/memcpy", BoxBlur60x2_memcpy)->Args({4000, 3000})->Iterations(40));
     ms(benchmark::RegisterBenchmark("ColorMatrix/ours", ColorMatrix_ours));
     ms(benchmark::RegisterBenchmark("ColorMatrix/opencv", ColorMatrix_opencv));
-    paired(benchmark::RegisterBenchmark("ColorMatrix/memcpy", ColorMatrix_memcpy));
+    paired(benchmark::RegisterBenchmark("ColorMatrix/memcpy", ColorMatrix_memcpy)->Args({kSize, kSize})->Iterations(200));
+    paired(benchmark::RegisterBenchmark("ColorMatrix/memcpy", ColorMatrix_memcpy)->Args({4000, 3000})->Iterations(60));
     const std::pair<BlendMode, cairo_operator_t> modes[] = {
         {BlendMode::Multiply, CAIRO_OPERATOR_MULTIPLY}, {BlendMode::Screen, CAIRO_OPERATOR_SCREEN},
         {BlendMode::Overlay, CAIRO_OPERATOR_OVERLAY},   {BlendMode::Darken, CAIRO_OPERATOR_DARKEN},

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <opencv2/core.hpp>
@@ -24,6 +26,7 @@
 #include "engine/renderer/mip_chain.h"
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
+#include "platform/desktop/worker_pool.h"
 #include "tests/engine/renderer/renderer_test_support.h"
 #include "tests/fixtures.h"
 
@@ -203,36 +206,62 @@ PixelBufferPtr freshCopy(const PixelBuffer& src) {
     return out;
 }
 
+// The processor time of every thread of the process so far, in ms.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// The pyramid built as the decoder's worker builds it, in bands on the worker pool (range 1:
+// how many threads, the caller's included), then the thumbnail drawn from it; beside the time,
+// the processor time of every thread of the process.
 void BM_ThumbnailCold_Ours(benchmark::State& state) {
     const SizedPhoto& p = photoOf(int(state.range(0)));
+    const unsigned threads = unsigned(state.range(1));
+    desktop::WorkerPool pool(std::max(1u, threads - 1));
+    const MipChain::ForEachTile inBands = [&](int count, const std::function<void(int)>& band) {
+        pool.forEach(count, band, threads);
+    };
     Renderer r;
     r.setLayerCaching(false);
     auto out = PixelBuffer::create(kThumbW, kThumbH);
+    std::vector<double> cpu;
     for (auto _ : state) {
         state.PauseTiming();
         Node root;
         auto* n = root.add(std::make_unique<BitmapNode>(freshCopy(*p.pixels)));
         n->setScale(double(kThumbW) / p.pixels->width(), double(kThumbH) / p.pixels->height());
+        const double cpu0 = processCpuMs();
         state.ResumeTiming();
+        if (threads > 1) MipChain::of(*n->pixels()).buildAll(inBands);
         drawThumbnailOurs(r, root, *out);
         benchmark::DoNotOptimize(out->data());
         state.PauseTiming();
+        cpu.push_back(processCpuMs() - cpu0);
         root.removeAllChildren();  // the copy and its pyramid go outside the timing
         state.ResumeTiming();
     }
     if (!drewAfreshEachTime(state, r)) return;
     state.counters["psnr_dB"] = psnr(*out, *p.reference);
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
 }
 
 void BM_ThumbnailAt_CairoGood(benchmark::State& state) {
     const SizedPhoto& p = photoOf(int(state.range(0)));
     auto out = PixelBuffer::create(kThumbW, kThumbH);
     const Affine m = Affine::scale(double(kThumbW) / p.pixels->width(), double(kThumbH) / p.pixels->height());
+    std::vector<double> cpu;
     for (auto _ : state) {
+        const double cpu0 = processCpuMs();
         drawCairo(*p.pixels, *out, m, CAIRO_FILTER_GOOD);
         benchmark::DoNotOptimize(out->data());
+        cpu.push_back(processCpuMs() - cpu0);
     }
     state.counters["psnr_dB"] = psnr(*out, *p.reference);
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["cpu_ms"] = cpu[cpu.size() / 2];
 }
 
 void BM_Thumbnail_CairoGood(benchmark::State& state) {
@@ -558,8 +587,14 @@ BENCHMARK(BM_Thumbnail_CairoGood)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Thumbnail_CairoBilinear)->Unit(benchmark::kMillisecond);
 // 22 and 90 MP put the chosen mip level just under two of its pixels per thumbnail pixel, where
 // sampling it aliases the most.
-BENCHMARK(BM_ThumbnailCold_Ours)->ArgName("mp")->Arg(12)->Arg(22)->Arg(48)->Arg(90)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThumbnailAt_CairoGood)->ArgName("mp")->Arg(12)->Arg(48)->Arg(100)->Unit(benchmark::kMillisecond);
+// On one thread the draw builds the levels it samples; on four the pool builds them all first.
+BENCHMARK(BM_ThumbnailCold_Ours)
+    ->ArgNames({"mp", "on_threads"})
+    ->ArgsProduct({{12, 22, 48, 90, 100}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThumbnailAt_CairoGood)->ArgName("mp")->Arg(12)->Arg(48)->Arg(100)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Rotated_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotatedCold_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotated_CairoBilinear)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <vector>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/renderer/kernels.h"
 
@@ -29,8 +30,9 @@ SurfaceView rowsOf(PixelBuffer& b, int from, int to) {
 // Two levels in one pass: each pair of rows of the first is halved again while it is still
 // near the core, instead of the whole first level being read back from memory. Bands start
 // on even rows of both, so the odd last row of a level is handled as in a level made alone.
-void halveTwice(ConstSurfaceView src, PixelBuffer& first, PixelBuffer& second) {
-    for (int y2 = 0; y2 < second.height(); ++y2) {
+// Rows [from, to) of the second level are made, and the rows of the first under them.
+void halveTwice(ConstSurfaceView src, PixelBuffer& first, PixelBuffer& second, int from, int to) {
+    for (int y2 = from; y2 < to; ++y2) {
         int y1 = 2 * y2, y1End = std::min(y1 + 2, first.height());
         int y0 = 2 * y1, y0End = std::min(y0 + 4, src.height);
         ConstSurfaceView band{src.row(y0), src.width, y0End - y0, src.stride};
@@ -38,6 +40,10 @@ void halveTwice(ConstSurfaceView src, PixelBuffer& first, PixelBuffer& second) {
         kernels::downsample2x(rowsOf(first, y1, y1End), rowsOf(second, y2, y2 + 1));
     }
 }
+
+// Rows of the second level per band when levels are made in bands: 128 rows of the source, a
+// few megabytes of a large photo, so that a 12 MP photo gives a dozen bands to share out.
+constexpr int kBandRows = 32;
 
 // The next level of `prev`, or null when there is no memory for it.
 std::shared_ptr<PixelBuffer> halve(const PixelBuffer& prev) {
@@ -117,6 +123,12 @@ ConstSurfaceView MipChain::level(int k) {
         }
         return viewOf(*levels_[size_t(k) - 1]);
     }
+    grow(k, nullptr);
+    if (levels_.empty()) return viewOf(base_);
+    return viewOf(*levels_[size_t(std::min<int>(k, int(levels_.size()))) - 1]);
+}
+
+void MipChain::grow(int k, const ForEachTile* forEach) {
     while (int(levels_.size()) < k) {
         const PixelBuffer& prev = levels_.empty() ? base_ : *levels_.back();
         auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
@@ -128,7 +140,14 @@ ConstSurfaceView MipChain::level(int k) {
             if (after) preferHugePages(*after);
         }
         if (after) {
-            halveTwice(viewOf(prev), *next, *after);
+            const int rows = after->height(), bands = (rows + kBandRows - 1) / kBandRows;
+            if (forEach && bands > 1) {
+                (*forEach)(bands, [&](int i) {
+                    halveTwice(viewOf(prev), *next, *after, i * kBandRows, std::min(rows, (i + 1) * kBandRows));
+                });
+            } else {
+                halveTwice(viewOf(prev), *next, *after, 0, rows);
+            }
         } else {
             SurfaceView dst{next->data(), next->width(), next->height(), next->stride()};
             kernels::downsample2x(viewOf(prev), dst);
@@ -136,8 +155,6 @@ ConstSurfaceView MipChain::level(int k) {
         levels_.push_back(std::move(next));
         if (after) levels_.push_back(std::move(after));
     }
-    if (levels_.empty()) return viewOf(base_);
-    return viewOf(*levels_[size_t(std::min<int>(k, int(levels_.size()))) - 1]);
 }
 
 int MipChain::levelsBuilt() const {
@@ -164,8 +181,11 @@ void MipChain::buildFrom(int first) {
     level(top);
 }
 
-void MipChain::buildAll() {
-    level(maxLevel());
+void MipChain::buildAll(const ForEachTile& forEach) {
+    {
+        std::lock_guard lock(mutex_);
+        grow(maxLevel(), forEach ? &forEach : nullptr);
+    }
     for (int i = 1;; ++i) {
         std::shared_ptr<const PixelBuffer> above;
         {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -20,9 +21,12 @@ public:
     // Levels beyond the 1x1 one are clamped to it.
     ConstSurfaceView level(int k);
     int maxLevel() const;
-    // Builds every level down to 1x1 (so later draws do no building). Levels left out by
+    // Runs tile(0) .. tile(count - 1), on whatever threads it has, and returns when all are done.
+    using ForEachTile = std::function<void(int count, const std::function<void(int)>& tile)>;
+    // Builds every level down to 1x1 (so later draws do no building); given `forEach`, the large
+    // levels are made in bands of rows at once, which give the same pixels. Levels left out by
     // buildFrom are made outside the chain's lock, so draws of the others never wait for them.
-    void buildAll();
+    void buildAll(const ForEachTile& forEach = {});
     // Builds the levels from `first` down to 1x1 and none above it: level `first` is made from
     // the buffer in bands, the levels between held a few rows at a time, with the pixels the
     // level-by-level way gives. What a fitted photo's first frame samples, without the large
@@ -31,6 +35,8 @@ public:
     int levelsBuilt() const;
 
 private:
+    void grow(int k, const ForEachTile* forEach);
+
     const PixelBuffer& base_;
     mutable std::mutex mutex_;
     // levels_[i] is level i + 1; after buildFrom the ones above its first level are null until made.

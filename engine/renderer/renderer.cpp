@@ -120,6 +120,7 @@ struct Renderer::Impl {
     ArtService* artService = nullptr;
     // Picture nodes drawn without their art, which was not ready yet, with what they wait for.
     std::vector<std::pair<WeakNode, ArtRasterPtr>> waiting;
+    std::vector<ArtRasterPtr> given;  // ready rasters made ahead, for drawing without a service
 
     struct Ctx {
         bool cacheLayers = true;
@@ -188,6 +189,7 @@ struct Renderer::Impl {
         if (!(n.alpha() > 0) || isEmpty(clip)) return;
         PixelRect cut;
         if (masksLikeAClip(n, device, cut)) {
+            if (ctx.serviceArt && artService) prefetchBeside(n, device, cut);
             if (keepAsLayer(n, device, ctx))
                 drawLayered(n, t, intersect(clip, cut), device, ctx, /*masked=*/false);
             else
@@ -196,6 +198,30 @@ struct Renderer::Impl {
             drawLayered(n, t, clip, device, ctx);
         } else {
             drawContent(n, t, clip, device, ctx);
+        }
+    }
+
+    // A strip scrolled in a viewport: the art of the items within one viewport's length of it,
+    // on either side, is asked for ahead of need, so that it is made before it scrolls in. The
+    // pictures hold what they asked for until they draw it.
+    void prefetchBeside(const Node& n, const Affine& device, const PixelRect& view) {
+        const int w = view.x1 - view.x0, h = view.y1 - view.y0;
+        const PixelRect near{view.x0 - w, view.y0 - h, view.x1 + w, view.y1 + h};
+        auto ask = [&](auto& self, const Node& item, const Affine& d) -> void {
+            if (item.kind() == Node::Kind::Picture) {
+                const ArtPtr& art = static_cast<const PictureNode&>(item).art();
+                if (art && art->isVector() && !item.heldRaster)
+                    if (ArtRasterPtr r = artService->prefetch(art, d)) item.heldRaster = std::move(r);
+            }
+            for (const auto& c : item.children())
+                if (c->visible() && !c->isMask()) self(self, *c, d * c->localTransform());
+        };
+        for (const auto& c : n.children()) {
+            if (!c->visible() || c->isMask()) continue;
+            const Affine cd = device * c->localTransform();
+            const PixelRect at = roundOut(deviceBounds(*c, cd));
+            if (isEmpty(intersect(at, near)) || !isEmpty(intersect(at, view))) continue;
+            ask(ask, *c, cd);
         }
     }
 
@@ -316,6 +342,11 @@ struct Renderer::Impl {
         }
         char key[48];
         if (!art->isVector()) {
+            for (const ArtRasterPtr& r : given)
+                if (r->art() == art && r->pixels() && r->sx() == 1 && r->sy() == 1) {
+                    drawBitmap(*r->pixels(), t, clip, device);
+                    return;
+                }
             std::snprintf(key, sizeof key, "P|%llu", static_cast<unsigned long long>(art->id()));
             auto held = rasters.find(key);
             if (!held) {
@@ -327,6 +358,15 @@ struct Renderer::Impl {
             hold(n, held, ctx);
             drawBitmap(*held->raster, t, clip, device);
             return;
+        }
+        if (!given.empty()) {
+            const RasterPlan plan = planRaster(art->width(), art->height(), device);
+            for (const ArtRasterPtr& r : given)
+                if (r->art() == art && r->pixels() && r->sx() == plan.sx && r->sy() == plan.sy &&
+                    r->pixels()->width() == plan.pw && r->pixels()->height() == plan.ph) {
+                    drawPlanned(*r->pixels(), plan, t, clip, device);
+                    return;
+                }
         }
         std::snprintf(key, sizeof key, "A|%llu", static_cast<unsigned long long>(art->id()));
         drawRaster(n, key, art->width(), art->height(), t, clip, device, ctx,
@@ -687,6 +727,29 @@ size_t Renderer::artArrived() {
     }
     return n;
 }
+
+std::vector<ArtRasterPtr> Renderer::prefetchForSave(const Node& root) {
+    std::vector<ArtRasterPtr> out;
+    ArtService* service = impl_->artService;
+    if (!service) return out;
+    auto walk = [&](auto& self, const Node& n, const Affine& device) -> void {
+        if (n.kind() == Node::Kind::Picture) {
+            const ArtPtr& art = static_cast<const PictureNode&>(n).art();
+            ArtRasterPtr r;
+            if (art && art->isVector())
+                r = service->prefetch(art, device);
+            else if (art)
+                r = service->requestPixels(art, ArtService::Priority::Ahead);
+            if (r) out.push_back(std::move(r));
+        }
+        for (const auto& child : n.children())
+            if (child->visible()) self(self, *child, device * child->localTransform());
+    };
+    walk(walk, root, Affine{});
+    return out;
+}
+
+void Renderer::useRasters(std::vector<ArtRasterPtr> ready) { impl_->given = std::move(ready); }
 
 size_t Renderer::artWaiting() const {
     size_t n = 0;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/node.h"
@@ -25,6 +26,7 @@ struct RenderStats {
 // own kernels. Caches (mip chains per pixel buffer, rasterised art, layers of filtered nodes)
 // belong to the renderer and the nodes' render slots, never to the app.
 class ArtService;
+class ArtRaster;
 
 class Renderer {
 public:
@@ -57,6 +59,15 @@ public:
     // Pictures drawn since their last arrival whose rasters are still not ready (a frame that
     // drew any is not complete).
     size_t artWaiting() const;
+    // Asks the art service, ahead of need, for the art of `root`'s visible subtree as a save
+    // draws it (root's own coordinates, one unit per pixel; vector art rasterised, raster art
+    // decoded) and returns the rasters, ready or not, for the caller to hold. Empty without a
+    // service.
+    std::vector<std::shared_ptr<const ArtRaster>> prefetchForSave(const Node& root);
+    // For a renderer without a service (a save's, on a worker): rasters to draw instead of
+    // rasterising the same art at the same scale again, every one ready (looked at on the
+    // thread that asked for them, before they are handed over).
+    void useRasters(std::vector<std::shared_ptr<const ArtRaster>> ready);
 
     // With layer caching off every layer is drawn afresh and no node's cache is touched (for
     // one-off drawings beside the screen's renderer, and for measuring).

@@ -54,18 +54,20 @@ device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResu
     return std::make_unique<RequestHandle>(state, [picker, key = state.get()] { picker->closeIfFor(key); });
 }
 
-device::RequestPtr FolderGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
-                                      std::optional<device::PhotoInfo> source) {
+device::RequestPtr FolderGallery::addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                          std::optional<device::PhotoInfo> source) {
     auto state = std::make_shared<RequestState>();
     fs::path target = saveFolder();
     const std::time_t when = now_();
     std::string base = saveBaseName(when);
     overlay_.beginBusy();
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), image = std::move(image), target,
+    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), make = std::move(make), target,
                   base, meta = codecs::SaveMetadata{when, 0, 0, std::move(source)}]() mutable {
         device::AddResult result;
+        PixelBufferPtr image = make ? make() : nullptr;
+        make = nullptr;  // what it held (a copy of the screen) goes here, not on the app thread
         if (!image) {
-            result.error = "No image to save into " + target.string();
+            result.error = "No image to save into " + target.string() + ": it could not be drawn";
         } else if (auto jpeg = codecs::encodeSavedJpeg(*image, std::move(meta)); !jpeg) {
             result.error = "Cannot encode the image for " + target.string() + ": " + jpeg.error().message;
         } else if (auto written = writeNewFile(target, base, jpeg.value()); !written) {

@@ -26,8 +26,8 @@ public:
     bool canPick() const override;
     bool canAdd() const override;
     [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    [[nodiscard]] device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
-                           std::optional<device::PhotoInfo> source = std::nullopt) override;
+    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     void onDrop(std::function<void(const device::DroppedPhoto&)> handler) override { onDrop_ = std::move(handler); }
     // A file dropped on the window while no picker took it: goes to the app, if it listens.

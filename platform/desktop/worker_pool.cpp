@@ -1,6 +1,8 @@
 #include "platform/desktop/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace tinta::desktop {
 
@@ -25,6 +27,33 @@ void WorkerPool::submit(std::function<void()> job, Priority priority) {
         (priority == Priority::Urgent ? urgent_ : background_).push_back(std::move(job));
     }
     wake_.notify_one();
+}
+
+void WorkerPool::forEach(int count, const std::function<void(int)>& job, unsigned threads) {
+    if (count <= 0) return;
+    struct Shared {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int done = 0;
+        int count = 0;
+        const std::function<void(int)>* job = nullptr;  // valid while some index is not done
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->count = count;
+    shared->job = &job;
+    auto work = [shared] {
+        for (int i = shared->next++; i < shared->count; i = shared->next++) {
+            (*shared->job)(i);
+            std::lock_guard lock(shared->mutex);
+            if (++shared->done == shared->count) shared->allDone.notify_all();
+        }
+    };
+    const unsigned helpers = std::min({threads > 0 ? threads - 1 : 0u, size(), unsigned(count - 1)});
+    for (unsigned i = 0; i < helpers; ++i) submit(work, Priority::Urgent);
+    work();
+    std::unique_lock lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->done == shared->count; });
 }
 
 void WorkerPool::run() {

@@ -24,6 +24,10 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     void submit(std::function<void()> job, Priority priority = Priority::Urgent);
+    // Runs job(0) .. job(count - 1) on the calling thread and on up to `threads` - 1 of the
+    // pool's, and returns when all are done. The caller takes its share too, so this finishes
+    // even when every worker is busy, and may be called from a job of the pool itself.
+    void forEach(int count, const std::function<void(int)>& job, unsigned threads);
     unsigned size() const { return unsigned(threads_.size()); }
 
 private:

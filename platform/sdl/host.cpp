@@ -83,12 +83,12 @@ Result<bool> Host::openWindow() {
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The stage is drawn by our own renderer; the window only receives its pixels. SDL's
-    // software renderer on the window system's own framebuffer does that with a copy, where
-    // the GL renderer first starts a GL driver (with no GPU, a software one: some 150 ms and
-    // 75 MB before the first frame). Default priority: the SDL_RENDER_DRIVER and
-    // SDL_FRAMEBUFFER_ACCELERATION environment variables still choose.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // The stage is drawn by our own renderer straight into the window's pixels, and only the
+    // changed rectangle is sent to the display. The window system's own framebuffer does that
+    // (X11: shared memory, about 0.2 ms for a strip's rectangle under Xvfb), where a GL one
+    // would upload and present the whole window every frame and first start a GL driver (with
+    // no GPU, a software one: some 150 ms and 75 MB before the first frame). Default priority:
+    // the SDL_FRAMEBUFFER_ACCELERATION environment variable still chooses.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Error{std::string("Cannot start SDL: ") + SDL_GetError()};
     wakeEvent_ = SDL_RegisterEvents(1);
@@ -118,9 +118,7 @@ Result<bool> Host::openWindow() {
     if (!window_) return Error{std::string("Cannot open the window: ") + SDL_GetError()};
     setWindowIcon();
     SDL_SetWindowMinimumSize(window_, 180, 320);
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer_) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
+    if (!SDL_GetWindowSurface(window_)) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
     return true;
 }
 
@@ -150,8 +148,12 @@ void Host::setWindowIcon() {
 }
 
 Host::~Host() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (!options_.frameTimesFile.empty()) {
+        if (FILE* f = std::fopen(options_.frameTimesFile.c_str(), "w")) {
+            for (const auto& ms : frameTimes_) std::fprintf(f, "%.4f %.4f\n", ms.first, ms.second);
+            std::fclose(f);
+        }
+    }
     if (window_) SDL_DestroyWindow(window_);
     queue_.setWakeup(nullptr);
     art_.setWakeup(nullptr);
@@ -289,18 +291,28 @@ void Host::route() {
 }
 
 void Host::draw() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    if (w <= 0 || h <= 0) return;
-    if (!frame_ || w != pixelW_ || h != pixelH_ || !texture_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        frame_ = PixelBuffer::create(w, h);
+    double started = nowMs();
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window || window->w <= 0 || window->h <= 0) return;
+    const int w = window->w, h = window->h;
+    // The window's own pixels are drawn into straight when they are laid out as the renderer
+    // draws (32-bit xRGB): nothing is copied but the changed rectangle to the display. Any
+    // other layout draws into a frame of ours and converts only the changed rectangle.
+    const bool direct = (window->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                         window->format->format == SDL_PIXELFORMAT_RGB888) &&
+                        !SDL_MUSTLOCK(window);
+    if (window != windowSurface_ || w != pixelW_ || h != pixelH_ || (!direct && !frame_)) {
+        // A new window surface starts with unknown pixels: the whole window is owed.
+        windowSurface_ = window;
+        frame_ = direct ? nullptr : PixelBuffer::create(w, h);
         pixelW_ = w;
         pixelH_ = h;
         dirty_ = true;
-        if (!texture_ || !frame_) return;
+        if (!direct && !frame_) return;
     }
+    uint32_t* pixels = direct ? static_cast<uint32_t*>(window->pixels) : frame_->data();
+    const int stride = direct ? window->pitch / 4 : frame_->stride();
+    auto row = [&](int y) { return pixels + size_t(y) * size_t(stride); };
     StageView view = StageView::fit(w, h, stage_.width(), stage_.height(), align_);
     if (view.offsetX != view_.offsetX || view.offsetY != view_.offsetY || view.width != view_.width ||
         view.height != view_.height || view.scale != view_.scale)
@@ -318,7 +330,7 @@ void Host::draw() {
     overlay_.stage().markDrawn();
     if (dirty_) {
         auto bar = [&](int x, int y, int bw, int bh) {
-            if (bw > 0 && bh > 0) kernels::fill({frame_->row(y) + x, bw, bh, frame_->stride()}, kLetterbox);
+            if (bw > 0 && bh > 0) kernels::fill({row(y) + x, bw, bh, stride}, kLetterbox);
         };
         bar(0, 0, w, view_.offsetY);
         bar(0, view_.offsetY + view_.height, w, h - view_.offsetY - view_.height);
@@ -327,7 +339,7 @@ void Host::draw() {
     } else if (pixel_rect::isEmpty(changed) && !owedUpload_) {
         return;
     }
-    SurfaceView stageView{frame_->row(view_.offsetY) + view_.offsetX, view_.width, view_.height, frame_->stride()};
+    SurfaceView stageView{row(view_.offsetY) + view_.offsetX, view_.width, view_.height, stride};
     renderer_.drawFrame(stage_.root(), stageView, device, kStageBackground, changed);
     renderer_.draw(overlay_.stage().root(), stageView, device, changed);
     ++framesDrawn_;
@@ -347,18 +359,23 @@ void Host::draw() {
         }
     }
     holding_ = false;
-    if (dirty_ || owedUpload_) {
-        SDL_UpdateTexture(texture_, nullptr, frame_->data(), frame_->stride() * 4);
-    } else {
-        SDL_Rect r{view_.offsetX + changed.x0, view_.offsetY + changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0};
-        SDL_UpdateTexture(texture_, &r, frame_->row(r.y) + r.x, frame_->stride() * 4);
+    SDL_Rect r = dirty_ || owedUpload_ ? SDL_Rect{0, 0, w, h}
+                                       : SDL_Rect{view_.offsetX + changed.x0, view_.offsetY + changed.y0,
+                                                  changed.x1 - changed.x0, changed.y1 - changed.y0};
+    if (!direct) {
+        SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormatFrom(frame_->data(), w, h, 32, frame_->stride() * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (ours) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(ours, &r, window, &to);
+            SDL_FreeSurface(ours);
+        }
     }
-    SDL_RenderClear(sdlRenderer_);
-    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(sdlRenderer_);
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     ++framesPresented_;
     dirty_ = false;
     owedUpload_ = false;
+    if (!options_.frameTimesFile.empty()) frameTimes_.push_back({started, nowMs() - started});
 }
 
 bool Host::hasWork() const {

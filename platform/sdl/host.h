@@ -19,8 +19,7 @@
 #include "platform/sdl/stage_view.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace tinta::sdl {
@@ -36,8 +35,12 @@ public:
         std::filesystem::path galleryFolder;
         std::string title = "Tinta";
         std::string appId = TINTA_APP_ID;  // the window's class, and the name of its icon
-        std::string advertLink;  // opened by the house adverts' "Get Pro" buttons
+        std::string advertLink{};  // opened by the house adverts' "Get Pro" buttons
         std::vector<std::string> openedPhotos{};  // named when the app started: the picker lists them first
+        // When set, every drawn frame's start on the steady clock and its length (draw and copy to
+        // the window, in ms) are written there, one frame a line, as the host ends: for
+        // measuring the real frame path.
+        std::string frameTimesFile{};
     };
     static Result<std::unique_ptr<Host>> create(Options options);
     ~Host() override;
@@ -99,9 +102,9 @@ private:
     Renderer renderer_;
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    std::shared_ptr<PixelBuffer> frame_;
+    SDL_Surface* windowSurface_ = nullptr;  // the window's own pixels, owned by SDL
+    std::shared_ptr<PixelBuffer> frame_;     // only when the window's pixels are not xRGB
+    std::vector<std::pair<double, double>> frameTimes_;  // start and length of each drawn frame, ms
     int pixelW_ = 0, pixelH_ = 0;
     StageView view_;
     device::StageAlign align_ = device::StageAlign::Centre;
@@ -110,7 +113,7 @@ private:
     bool tickChanged_ = true;
     uint64_t wakeups_ = 0, framesDrawn_ = 0, framesPresented_ = 0;
     bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
-    bool owedUpload_ = false;  // the window's texture lacks a frame that was held back
+    bool owedUpload_ = false;  // the window lacks a frame that was held back
     double holdSince_ = 0;
     bool quit_ = false;
     int exitCode_ = 0;

@@ -79,20 +79,26 @@ void FakeGallery::answerPicker() {
     done(answer);
 }
 
-device::RequestPtr FakeGallery::add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
-                                    std::optional<device::PhotoInfo> source) {
+device::RequestPtr FakeGallery::addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                        std::optional<device::PhotoInfo> source) {
     ++adds_;
-    device::AddResult result;
-    if (!addSupported || refuseSaves || refuseNextSaves > 0) {
-        if (refuseNextSaves > 0) --refuseNextSaves;
-        result.error = "gallery: the image was refused";
-    } else {
-        saved_.push_back(std::move(image));
-        savedSources_.push_back(std::move(source));
-        result.ok = true;
-        result.path = "gallery/Tinta/image-" + std::to_string(saved_.size()) + ".jpg";
-    }
-    return completions_.post([done, result] { done(result); });
+    const bool refused = !addSupported || refuseSaves || refuseNextSaves > 0;
+    if (refuseNextSaves > 0) --refuseNextSaves;
+    return completions_.post([this, done, make = std::move(make), source = std::move(source), refused]() mutable {
+        device::AddResult result;
+        PixelBufferPtr image = make ? make() : nullptr;
+        if (refused) {
+            result.error = "gallery: the image was refused";
+        } else if (!image) {
+            result.error = "gallery: the image could not be drawn";
+        } else {
+            saved_.push_back(std::move(image));
+            savedSources_.push_back(std::move(source));
+            result.ok = true;
+            result.path = "gallery/Tinta/image-" + std::to_string(saved_.size()) + ".jpg";
+        }
+        done(result);
+    });
 }
 
 device::RequestPtr FakeDecoder::load(const device::GalleryItem& item,

@@ -69,8 +69,9 @@ public:
     bool canPick() const override { return pickSupported; }
     bool canAdd() const override { return addSupported; }
     [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    [[nodiscard]] device::RequestPtr add(PixelBufferPtr image, std::function<void(const device::AddResult&)> done,
-                           std::optional<device::PhotoInfo> source = std::nullopt) override;
+    // The image is made at delivery, as a device's worker makes it after the tap.
+    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
 
     // Called by the harness at each tick: answers the open picker if an answer is queued.
     void answerPicker();

@@ -352,6 +352,37 @@ TEST_F(SpecialEffectsScreen, ASecondPhotoShowsAtOnceInTheChosenEffectPlacedAsThe
     EXPECT_EQ(shown->pixels(), screen->flow().photo());
 }
 
+// The image is made after the tap, while the screen goes on: it is what the screen showed at
+// the tap, not what it shows when the image is made (a new effect, the photo moved, a new photo).
+TEST_F(SpecialEffectsScreen, ASaveIsWhatTheScreenShowedAtTheTap) {
+    load(photoOfSize(400, 300));
+    tapEffect("E1");
+    save();
+    const PixelBufferPtr atRest = lastSaved();
+    ASSERT_NE(atRest, nullptr);
+
+    ASSERT_TRUE(h.tap("btnSave3")) << h.error();
+    EXPECT_EQ(status(), "Saving...");
+    tapEffect("G2");
+    ASSERT_TRUE(h.drag("PRECONTENEDOR", 40, 25)) << h.error();
+    load(photoOfSize(300, 400));
+    ASSERT_EQ(h.gallery().saved().size(), 2u) << "the save completed with the load's ticks";
+    const PixelBufferPtr afterChanges = lastSaved();
+    EXPECT_EQ(status(), "") << "the new photo's load cleared the done text";
+    ASSERT_EQ(afterChanges->width(), 1024);
+    ASSERT_EQ(afterChanges->height(), 768);
+    int differing = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) differing += atRest->row(y)[x] != afterChanges->row(y)[x];
+    EXPECT_EQ(differing, 0);
+
+    save();  // and a save now shows the screen as it is now
+    int changed = 0;
+    for (int y = 0; y < 768; y += 4)
+        for (int x = 0; x < 1024; x += 4) changed += atRest->row(y)[x] != lastSaved()->row(y)[x];
+    EXPECT_GT(changed, 1000);
+}
+
 // The save draws the clip in its own units into 1024x768: the pro button where it lies.
 TEST_F(SpecialEffectsScreen, ASaveInAProStateHasTheProButtonWhereItLies) {
     load(photoOfSize(400, 300));

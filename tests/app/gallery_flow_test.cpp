@@ -234,14 +234,39 @@ TEST_F(GalleryFlowTexts, ARefusedSaveEndsTheSavingState) {
     EXPECT_EQ(h.gallery().saved().size(), 1u);
 }
 
-TEST_F(GalleryFlowTexts, TwoSavesAddTwoImagesAndTheFirstCompletionEndsSaving) {
-    load(kSmall);
-    ASSERT_TRUE(h.tap("btnSave")) << h.error();
-    ASSERT_TRUE(h.tap("btnSave")) << h.error();
-    h.tick();
-    EXPECT_EQ(h.gallery().saved().size(), 2u);
-    EXPECT_EQ(status(), "Image Saved!!!");
-    EXPECT_FALSE(h.find("guardando3")->visible());
+TEST_F(GalleryFlowTexts, ATapOnSaveWhileASaveRunsDoesNothing) {
+    struct Case {
+        const char* name;
+        int refused;  // the gallery refuses the save that runs
+        const char* outcome;
+        size_t files;
+    };
+    const Case cases[] = {{"saved", 0, "Image Saved!!!", 1}, {"refused", 1, "Image not saved.", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.key(Key::Back);
+        ASSERT_TRUE(h.tap("b_adjust")) << h.error();
+        load(kSmall);
+        size_t before = h.gallery().saved().size();
+        int requestedBefore = h.gallery().addsRequested();
+        h.gallery().refuseNextSaves = c.refused;
+        ASSERT_TRUE(h.tap("btnSave")) << h.error();
+        ASSERT_TRUE(h.tap("btnSave")) << h.error();
+        EXPECT_EQ(status(), "Saving...");
+        EXPECT_EQ(h.gallery().addsRequested(), requestedBefore + 1);
+        h.tick(3);
+        EXPECT_EQ(h.gallery().saved().size(), before + c.files);
+        EXPECT_EQ(status(), c.outcome);
+        EXPECT_FALSE(h.find("guardando3")->visible());
+        EXPECT_EQ(h.find("salvo3")->visible(), c.files == 1);
+        EXPECT_FALSE(flow().listeningForSave());
+
+        // Once the outcome is shown, the next tap is a save of its own.
+        ASSERT_TRUE(h.tap("btnSave")) << h.error();
+        h.tick();
+        EXPECT_EQ(h.gallery().saved().size(), before + c.files + 1);
+        EXPECT_EQ(status(), "Image Saved!!!");
+    }
 }
 
 TEST_F(GalleryFlowTexts, CompletionsAfterLeavingAreDropped) {

@@ -397,21 +397,33 @@ private:
             return fail("the photo node holds " + std::to_string(flow->photoNode().numChildren()) + " children");
 
         const int adds = h_->gallery().addsRequested();
+        if (switches) savesAwaited_.clear();  // a screen left drops its saves
         if (adds != before_.adds) {
             lastAddFrame_ = h_->frames();
             saves_ += adds - before_.adds;
-        }
-        for (const PixelBufferPtr& image : h_->gallery().saved()) {
+            // A save is the image the screen showed at the tap, whatever is picked before it is
+            // made: the row's size, or the size of the photo shown then.
             int w = row.saveWidth, hgt = row.saveHeight;
             if (w == 0 && flow && flow->photoBitmap() && flow->photoBitmap()->pixels()) {
                 w = flow->photoBitmap()->pixels()->uprightWidth();
                 hgt = flow->photoBitmap()->pixels()->uprightHeight();
             }
-            if (!image || image->width() != w || image->height() != hgt)
+            for (int i = before_.adds; i < adds; ++i) savesAwaited_.emplace_back(w, hgt);
+        }
+        for (const PixelBufferPtr& image : h_->gallery().saved()) {
+            // Refused saves make no image: the first awaited size that fits is this one's.
+            auto fits = std::find_if(savesAwaited_.begin(), savesAwaited_.end(), [&](const std::pair<int, int>& s) {
+                return image && image->width() == s.first && image->height() == s.second;
+            });
+            if (fits == savesAwaited_.end()) {
+                std::string awaited;
+                for (auto [w, hgt] : savesAwaited_) awaited += " " + std::to_string(w) + "x" + std::to_string(hgt);
                 return fail("a saved image is " + (image ? std::to_string(image->width()) + "x" +
                                                               std::to_string(image->height())
                                                         : std::string("missing")) +
-                            ", not " + std::to_string(w) + "x" + std::to_string(hgt));
+                            ", not one of the saves asked for (" + (awaited.empty() ? " none" : awaited) + " )");
+            }
+            savesAwaited_.erase(savesAwaited_.begin(), fits + 1);
         }
         h_->gallery().clearSaved();
 
@@ -516,6 +528,7 @@ private:
     size_t menuNodes_ = 0;
     std::map<std::string, size_t> screenNodes_;
     long visits_ = 0, loads_ = 0, saves_ = 0;
+    std::deque<std::pair<int, int>> savesAwaited_;  // sizes of the saves asked for and not yet made
     PixelBufferPtr lastPhoto_;
     std::deque<std::string> trail_;
     std::string why_;

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "engine/art.h"
 #include "engine/picture_node.h"
 #include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
+#include "engine/shape_node.h"
 #include "tests/engine/renderer/renderer_test_support.h"
 
 namespace tinta {
@@ -122,6 +124,36 @@ TEST(ArtService, AsksOnlyForArtOnScreen) {
     EXPECT_EQ(service.outstanding(), 1u);
     EXPECT_EQ(outside->heldRaster, nullptr);
     EXPECT_EQ(hidden->heldRaster, nullptr);
+}
+
+// A strip in a viewport (a mask that is a plain clip): the items next to the viewport, up to one
+// viewport's length away on either side, are asked for ahead, and made before they scroll in;
+// items farther away are not.
+TEST(ArtService, AsksAheadForTheItemsBesideAStripsViewport) {
+    Node root;
+    auto* viewport = root.add(std::make_unique<ShapeNode>());
+    viewport->setSize(100, 40);
+    viewport->setStyle({.fill = 0xffffffff});
+    auto* strip = root.add(std::make_unique<Node>());
+    strip->setMask(viewport);
+    std::vector<PictureNode*> items;
+    // 40 wide each: far on the left, beside the viewport on the left, in it, beside it on the
+    // right, and far on the right (more than its length away).
+    for (int x : {-170, -70, 30, 130, 230}) {
+        auto* item = strip->add(std::make_unique<Node>());
+        item->setPosition(x, 5);
+        items.push_back(item->add(std::make_unique<PictureNode>(svg(kShapes, 40, 30))));
+    }
+    ArtService service(1);
+    Renderer r;
+    r.setArtService(&service);
+    frameOf(r, root, Affine{}, 120, 90);
+    const bool asked[] = {false, true, true, true, false};
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->heldRaster != nullptr, asked[i]) << i;
+    settle(service);
+    strip->setX(-100);  // the one beside it scrolls in: its art is ready at the first frame that shows it
+    frameOf(r, root, Affine{}, 120, 90);
+    EXPECT_EQ(r.artWaiting(), 0u);
 }
 
 TEST(ArtService, SameArtAndScaleShareOneRasterAndNoThreadsMeansAtOnce) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/renderer/kernels.h"
@@ -151,12 +153,23 @@ TEST(Sampling, MipChainIsBuiltOnlyAsDeepAsNeeded) {
 }
 
 // Levels made two at a time (a deep request) equal levels made one by one with the 2x2 kernel,
-// odd sizes included, where the last row or column is averaged with itself.
+// odd sizes included, where the last row or column is averaged with itself; and so do levels
+// made in bands on several threads, tall enough for several bands, their last one short.
 TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
     struct Size {
         int w, h;
+        bool inBands = false;
     };
-    for (Size sz : {Size{37, 23}, Size{64, 64}, Size{5, 3}, Size{1, 7}, Size{130, 9}}) {
+    // Bands run from the last to the first, each on a thread of its own.
+    int bandsRun = 0;
+    const MipChain::ForEachTile backwardsOnThreads = [&bandsRun](int count, const std::function<void(int)>& band) {
+        bandsRun += count;
+        std::vector<std::thread> threads;
+        for (int i = count - 1; i >= 0; --i) threads.emplace_back([&band, i] { band(i); });
+        for (auto& t : threads) t.join();
+    };
+    for (Size sz : {Size{37, 23}, Size{64, 64}, Size{5, 3}, Size{1, 7}, Size{130, 9}, Size{41, 517, true},
+                    Size{300, 1030, true}}) {
         auto pixels = [&] {
             return makeBuffer(sz.w, sz.h, [](int x, int y) {
                 return argb(uint32_t(128 + (x * 13 + y * 7) % 128), uint32_t((x * 37) % 128), uint32_t((y * 11) % 128),
@@ -164,7 +177,14 @@ TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
             });
         };
         auto together = pixels();
-        MipChain::of(*together).buildAll();
+        bandsRun = 0;
+        if (sz.inBands)
+            MipChain::of(*together).buildAll(backwardsOnThreads);
+        else
+            MipChain::of(*together).buildAll();
+        if (sz.inBands) {
+            EXPECT_GT(bandsRun, 2) << sz.w << "x" << sz.h << " was made in one piece";
+        }
         auto alone = pixels();
         std::shared_ptr<PixelBuffer> prev;
         for (int k = 1; k <= MipChain::of(*together).maxLevel(); ++k) {

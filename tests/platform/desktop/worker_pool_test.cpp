@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <future>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/app_queue.h"
@@ -51,6 +53,52 @@ TEST(WorkerPool, QueuedUrgentJobsStillRunWhenThePoolGoes) {
         release.set_value();
     }  // joins
     EXPECT_EQ(urgent.load(), 3);  // a save that was asked for reaches the disk
+}
+
+// Every index runs once, on at most the threads asked for, and forEach returns only when all
+// are done: called from the caller alone, with idle workers, and from inside a job while every
+// other worker is busy (the caller then does the whole share itself instead of waiting).
+TEST(WorkerPool, ForEachRunsEveryIndexOnceOnAtMostTheThreadsAskedFor) {
+    struct Case {
+        const char* name;
+        unsigned poolThreads, threads;
+        bool fromAJobWithTheOthersBusy;
+    };
+    const Case cases[] = {{"alone", 3, 1, false}, {"four of a larger pool", 6, 4, false}, {"all busy", 2, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kCount = 64;
+        std::vector<std::atomic<int>> runs(kCount);
+        std::mutex m;
+        std::set<std::thread::id> threadsSeen;
+        auto job = [&](int i) {
+            ++runs[size_t(i)];
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // room for the helpers
+            std::lock_guard l(m);
+            threadsSeen.insert(std::this_thread::get_id());
+        };
+        WorkerPool pool(c.poolThreads);
+        std::promise<void> release;
+        std::shared_future<void> gate = release.get_future().share();
+        if (c.fromAJobWithTheOthersBusy) {
+            for (unsigned i = 1; i < c.poolThreads; ++i) pool.submit([gate] { gate.wait(); });
+            std::promise<void> finished;
+            pool.submit([&] {
+                pool.forEach(kCount, job, c.threads);
+                finished.set_value();
+            });
+            finished.get_future().wait();
+            release.set_value();
+        } else {
+            pool.forEach(kCount, job, c.threads);
+            release.set_value();
+        }
+        for (int i = 0; i < kCount; ++i) EXPECT_EQ(runs[size_t(i)].load(), 1) << i;
+        EXPECT_LE(threadsSeen.size(), size_t(c.threads));
+        if (c.fromAJobWithTheOthersBusy) {
+            EXPECT_EQ(threadsSeen.size(), 1u);
+        }
+    }
 }
 
 TEST(AppQueue, RunsTasksInOrderAndLeavesTheirOwnPostsForTheNextDrain) {
