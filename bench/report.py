@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the performance figures of bench/figures.tsv from Google Benchmark JSON results.
 
 Usage: report.py FIGURES.tsv RESULT.json...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-building for arm64 with Debian's cross toolchain (crossbuild-essential-arm64) and the
 # arm64 -dev packages installed beside the host's (multiarch): tools/deps.sh cross.
 # cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "collage/frame_pretop.h"
 
 #include "collage/frames_principal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry: any bytes through the device decoder must give an image or an error,
 // never a crash, a leak or an allocation beyond the limits.
 #include <cstddef>

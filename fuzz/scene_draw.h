@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the scene fuzz target does with a scene that loads, shared with the test that replays
 // its seeds: build the symbols the input defines and draw every state of every clip, so the

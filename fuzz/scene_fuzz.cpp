@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry: any text as a scene file must load or give an error naming the place; what
 // loads is built and drawn (fuzz/scene_draw.h), so the renderer is fuzzed too.
 #include <cstddef>

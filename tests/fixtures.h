@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the test images are: the folder TINTA_FIXTURES names, else the one the build was
 // configured with (tests/fixtures in the checkout).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the scene files of the shell and the manual-adjust screen:
 
   assets/scenes/buttons.json        shared buttons, badge, indicator and top bar

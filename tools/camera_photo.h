@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Camera-like test photos, made in the project since none can be fetched: a lit outdoor scene
 // with soft sky, textured ground, hard-edged buildings with windows, fine detail everywhere and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The collage's 37 backgrounds: solid colours, gradients, patterns and textures, each a
 function of (w, h) returning (defs, body) for an SVG of that size. tools/gen_collage.py writes
 them out (patterns and textures as PNG, the others as rects of the scene)."""

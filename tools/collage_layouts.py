@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The collage board's 72 layouts, described compactly: each a function returning its cells
 (shapes placed on the 1024 x 1024 board) and the decor drawn under them, in the board's order,
 with the slot count of each. tools/gen_collage.py writes them out."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the collage board's 72 layouts, every slot filled with a fixture photo, and its 37
 // backgrounds into two PNG grids: the way to judge the layouts and backgrounds as a whole.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the small photos that the colour-management tests decode: the same chart of patches
 // in Adobe RGB, Display P3, Rec.2020 and linear light, in the formats and tags cameras, phones
 // and editors use, with the profiles beside them (the tests' reference conversions use those).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws every screen with two builds of tinta_screenshot, at start and after loading the same
 # landscape and portrait photos (a look or an effect chosen, a collage cell filled), and compares
 # each pair pixel for pixel (ImageMagick's AE: the count of differing pixels). A refactor must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the 74 colour-effect presets applied to one photo into one PNG grid, each cell
 // captioned with the preset's id and name: the way to judge the collection as a whole.
 //

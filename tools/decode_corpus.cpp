@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes every file named on the command line and prints, per file, its size or the error.
 // Exit status 0 means every file was handled; an undecodable file is handled, too.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, running and testing need (as root or with sudo).
 # Usage: tools/deps.sh [run|test|cross]
 set -euo pipefail
@@ -14,7 +15,7 @@ fi
 # -dev packages of the libraries beside the amd64 ones (multiarch).
 if [ "$what" = cross ]; then
   arm=(libsdl2-dev libcairo2-dev libpango1.0-dev librsvg2-dev libturbojpeg0-dev libjpeg62-turbo-dev
-       libspng-dev libwebp-dev libheif-dev libexif-dev libgtest-dev libgmock-dev libbenchmark-dev)
+       libspng-dev libwebp-dev libheif-dev libexif-dev liblcms2-dev libgtest-dev libgmock-dev libbenchmark-dev)
   pkgs=(crossbuild-essential-arm64 qemu-user cmake pkg-config nlohmann-json3-dev dpkg-dev file
         "${arm[@]/%/:arm64}")
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drawing kit of the special effects: shapes, materials, windows, overlays.
 
 Every effect is drawn on the 1024 x 768 canvas of the saved image, over the photo: a window

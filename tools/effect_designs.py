@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The special effects' designs: one drawing function per family, called by the table in
 gen_effects.py with each effect's own values. Everything is drawn over the photo on
 the 1024 x 768 canvas; windows are holes in the art, overlays are soft and partly clear."""

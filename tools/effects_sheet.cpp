@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the 74 special effects on one photo into one PNG grid, each cell the image that a
 // save in that effect makes (1024 x 768, scaled down), captioned with the effect's id and
 // name: the way to judge the collection as a whole.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the house adverts for the paid edition in assets/ads/: a 640x100 banner and a
 720x1280 interstitial (its top-right corner is left plain for the close button that the
 advert layer draws). Run: python3 tools/gen_ads.py"""

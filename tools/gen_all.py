@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs every generator of the project, so everything generated is written from its one
 description. The output is deterministic (fixed seeds), so unchanged generators leave git clean.
 

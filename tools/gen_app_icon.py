@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the app's icon: assets/art/icons/app.tinta.Tinta.svg (the window shows it; the install
 puts it in the icon theme too), and renders it to packaging/icons/app.tinta.Tinta-256.png with rsvg-convert (librsvg2-bin) when that is installed.
 Both are committed, so the build needs no generator.

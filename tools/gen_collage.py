@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the collage board, its 72 layouts and 37 backgrounds, and the frames screen, all from
 the compact descriptions below:
 

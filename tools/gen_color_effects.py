@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the colour-effects screen's data from the tables below:
 
   assets/presets/color_effects.json  the 74 presets (A1..K4, L1..L30), each a name and an

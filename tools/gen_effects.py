@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the special-effects screen's data from the table below:
 
   assets/art/effects/<id>.svg        the 74 effects' art, each drawn over the photo on the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes tests/data/camera_gps.jpg: a small camera-like photo whose EXIF holds what a saved
 image must never carry on (a location, a body serial number, a maker note) beside what it
 should (date taken, make, model), stored turned (orientation 6) like a phone held upright.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the line icons in assets/art/icons/: 48-unit grid, 4-unit white strokes,
 round caps and joins, no fills except small dots. Run: python3 tools/gen_icons.py"""
 from gen_svg import arc_path, arrow_head, n, svg, write

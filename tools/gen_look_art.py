@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the art of the magazine and artistic screens:
 
   assets/art/looks/<name>.png        the ten colour overlays for the 1024 x 1024 square, drawn as

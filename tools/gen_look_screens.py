@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the magazine and artistic screens from the tables below:
 
   assets/scenes/look_screens.json  the screen symbols `magazine` and `pencilSketcfaja`

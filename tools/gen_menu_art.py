@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the main menu's art in assets/art/menu/: the background, the wordmark, the six
 screen tiles (each a small illustration of what its screen does, with its name) and the
 pro badge. Run: python3 tools/gen_menu_art.py"""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Small helpers shared by the art generators (tools/gen_*.py).
 
 Every drawing is an SVG whose width, height and viewBox agree, because the engine

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the shared screen pieces in assets/art/ui/. Run: python3 tools/gen_ui_art.py"""
 from gen_svg import (ACCENT, BG_BOTTOM, BG_TOP, MUTED, PANEL, SUCCESS, arc_path, gold_button,
                      landscape, linear, n, polar, radial, rrect, shadow_filter, svg, write)

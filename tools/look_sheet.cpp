@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the 21 looks of the magazine or the artistic screen on photos into one PNG grid, a
 // column per photo: the way to judge a screen's looks as a whole. The app itself does the work
 // (headless, on the test device): each photo is picked on the screen, each thumbnail tapped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a camera-like test photo: make_camera_photo WIDTH HEIGHT OUT.jpg [ORIENTATION] [QUALITY]
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes assets/scenes/preset_clips.json: the two 22-state preset clips NUEVOFM (the magazine
 looks) and MC_CENTRADO_PENCILSKETCH2 (the pencil sketch), and the table of each clip's states
 that its controller reads once (screens/preset_clips.cpp).

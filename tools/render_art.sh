@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders every SVG in assets/art and assets/ads to PNG and builds contact sheets for review.
 # Fails if librsvg prints anything (a warning means a drawing does not render as written) or
 # if a drawing's width/height disagree with its viewBox.

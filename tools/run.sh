@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds Tinta and starts it on the user's pictures folder
 # (or the folder named by TINTA_GALLERY). Extra arguments go to cmake's configure step.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What every generator in tools/ shares: the house palette, the scene nodes the generators
 write (one argument order for all of them), and where the output goes.
 

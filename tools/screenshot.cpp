@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the whole app headless on the test device through a short script given on the command
 // line, then writes the stage as drawn to a PNG. For looking at screens with a real photo.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds Tinta with its tests and runs every test; then builds it again
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there too.
 set -euo pipefail
@@ -27,18 +28,21 @@ cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 1200 -LE e2e
 
 # ---- arm64: cross-built with Debian's cross toolchain and arm64 libraries, run under qemu-user.
-# The engine, codec, desktop-platform and app suites run, each test program whole in one
+# The engine, codec and app suites run, each test program whole in one
 # process (a process per test would start qemu and the app some 600 times); the kernels' program
 # prints which vector rows it compared with the scalar ones and fails if none ran. The package
 # test makes the arm64 .deb with its dependencies from the arm64 libraries.
 echo "== arm64 cross build (build/arm64) =="
 bash tools/deps.sh cross
-cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/arm64 -j"$jobs"
+# The package needs the app alone: its install does not first build everything else.
+cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 arm64_programs=(engine/renderer/engine_renderer_kernels_tests engine/renderer/engine_renderer_tests
   engine/engine_{geometry,node,stage,clip,scene,scene_bounds,scene_seeds}_tests platform/codecs/codecs_tests
-  platform/desktop/platform_desktop_tests
   app/{app_color_adjustment,app_gallery_flow,app_manual_adjust,app_shell,collage,color_effects,effects_screen,layers,look_screens,photo_gestures,preset_clips,strip}_tests)
+# Only what runs here is built (and the app, for its package): the tools and the other suites
+# are the native build's.
+cmake --build build/arm64 -j"$jobs" --target tinta "${arm64_programs[@]##*/}"
 # Known to differ on arm64 and left to the renderer's owners: a damaged frame drawn over layers
 # cached in another run of changes is not the full drawing there.
 arm64_known='RandomChanges/DamagedFrames.EqualAFullDrawingAfterEveryChange/cachedLayersOtherRun'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a premultiplied ARGB32 picture as a PNG, for the tools that show what the app draws.
 #include <cairo.h>

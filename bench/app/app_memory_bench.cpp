@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real app's memory as the system sees it: the SDL host on SDL's offscreen window, the
 // desktop device on a gallery holding one 12 MP photo, the app. Each of the six screens is
 // visited in turn, twice: entered from the menu by a touch, the photo picked in the picker and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 12 MP photo the app's benchmarks load: 4000x3000 with detail everywhere, so no codec or
 // kernel takes a shortcut, made once per run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames screen in the host's frame path (tick, damage regions, draw, upload of the damage;
 // bench/app/frame_rig.h): opening a 9-slot layout to its first frame, a frame while one of nine
 // filled 12 MP slots is pinched, the collage save, a frame of the flicked template strip, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The special-effects screen with a 12 MP photo loaded, in the host's frame path (tick, damage
 // regions, draw, upload of the damage; bench/app/frame_rig.h): the first frame after a load (all 74
 // thumbnails from cold), a frame while the strip is flicked, the frame after a tap that changes the

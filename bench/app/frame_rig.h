@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host's frame path for the screens' benchmarks, so that every screen's frame figures time
 // the same work as the app's frames: the art that workers finished, the tick, the damage

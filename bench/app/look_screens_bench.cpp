@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The magazine (screen:0) and artistic (screen:1) screens with a 12 MP photo loaded, in the host's
 // frame path (tick, damage regions, draw, upload of the damage; bench/app/frame_rig.h): the first
 // frame after a load with all 21 thumbnails drawn from cold, a frame while the strip is flicked, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tapped photo to its first frame, on the real desktop device (its decoder on the worker
 // pool, completions through the app-thread queue) and the real app, drawn as the host draws
 // (only what changed), beside TurboJPEG's own decode of the same camera-like files: 12, 48 and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gallery picker on a folder of 500 photos of 12 MP: time from opening it to the first
 // screen of thumbnails shown (scan, scaled JPEG decodes on the workers, delivery on the app
 // thread), as a user sees it. And the memory of the whole app, at its menu, after flinging the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two preset clips on their test screen with a 12 MP photo, in the host's frame path (damage
 // regions, draw, upload of the damage; bench/app/frame_rig.h): a frame while the holder is pinched
 // (the magazine clip in state 10, the pencil clip in a pencil state), a 1024x1024 save of either

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a 12 MP camera-sized JPEG into a premultiplied buffer, against TurboJPEG's own
 // decode of the same bytes into a buffer made beforehand, in wall time and in the CPU time of
 // every thread; the same photo tagged Display P3, converted to sRGB on decode, against the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the metadata adds to a load and a save: reading a camera photo's date taken and camera
 // (done on every load, beside the decode), and a 1024x1024 save with its EXIF block, as the
 // gallery writes it. Targets: the read well under a millisecond; the save under 15 ms, as a

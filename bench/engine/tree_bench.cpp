@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display tree's own costs on a screen the size of the busiest ones: building it from the
 // scene definition, an idle tick, a hit test and a clip state change.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Times the real app's drawn frames in an X display (run it under xvfb-run): the colour-effects
 screen with a 12 MP photo loaded, its strip flicked to and fro. Each frame is timed by the host
 itself (TINTA_FRAME_TIMES) from the start of its drawing to the end of the copy to the window,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Counts how often the real app's main thread wakes up at rest, in an X display (run it under
 xvfb-run): on the main menu, then on the colour-effects screen. Each time the thread gives up
 the processor and gets it back is a context switch, which the kernel counts per thread in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each figure is measured for our kernel ("<figure>/ours") and for its peer doing the same work
 // ("<figure>/<peer>") on one thread and 1024x1024 RGBA; a table of ours, peer and ratio against
 // the target follows the usual output. Buffers are made and touched before timing starts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer against its peers, in one binary and one run, every side on one thread: thumbnails of a
 // 12 MP photo (cairo GOOD), a rotated draw (cairo BILINEAR), the saved pencil-sketch stack
 // (cairo + OpenCV doing the same steps) and a scrolled strip of filtered thumbnails (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app from a cold start, as a user meets it: every repetition is a fresh process that does
 // what the executable's main does (the SDL host, the app on its assets), then measures the time
 // from its main to the first menu frame sent to the window, the resident memory at the menu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each kernel on the widest instruction set this processor has, beside the same kernel on the
 // scalar rows, in turn within each iteration: counters vector_ms and scalar_ms are the medians,
 // ratio their quotient. The scalar units are built with -fno-tree-vectorize, so the ratio says

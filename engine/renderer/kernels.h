@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pixel kernels of the renderer. Each has a plain scalar reference (namespace `scalar`) that the
 // tests compare against; the unqualified entry points dispatch at run time to the best vector

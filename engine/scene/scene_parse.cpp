@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading scene files: JSON parsed into the immutable definitions (symbols, clip states,
 // filters, presets, tables) and checked as a whole (names among siblings, masks, symbols that
 // exist and do not contain themselves, art that opens), so a fault names its file and place at

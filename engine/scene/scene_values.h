@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values of a scene file, read one by one: each read checks the value's type and range and,
 // on a fault, stops the load with a message naming the file and the place in it (the loader,

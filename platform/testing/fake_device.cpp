@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/testing/fake_device.h"
 
 #include "platform/desktop/codecs/photo_metadata.h"

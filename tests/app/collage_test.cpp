@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames screen, its collage board and the collage slots, through the whole app.
 #include <cmath>
 #include <map>

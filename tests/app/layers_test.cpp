@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layers lean one way: shell -> screens, collage -> common -> engine and the device's
 // interface, and the device layer (platform/) sees only itself and the engine: the entry point
 // and the harness that join a device to the app sit above them all, in app/. Every quoted

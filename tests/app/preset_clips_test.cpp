@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two preset clips on their test screen, with a small synthetic photo: each state's layer
 // properties, and the drawn look against the engine's scalar reference kernels (a wrong blend
 // mode, a missing or mis-scaled blur or a lost opacity multiplier exceeds the tolerance).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screens whose saves have a fixed size decode the photo reduced; zoomed in as far as their
 // pinch goes (a collage slot: as far as it keeps sharp), the save from the reduced decode looks
 // like the same save from the full decode placed through the same path.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A whole edit as a user makes it: pick a photo from the gallery folder in the picker, drag the
 # saturation slider's knob, save, and find the new JPEG under <gallery>/Tinta/ at the photo's own
 # size with its colours changed.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A collage as a user makes it: open the frames screen, take the 2 x 2 template, fill its four
 # slots from the picker, pinch one (Ctrl+wheel), save, and find a new 1024 x 1024 JPEG under
 # <gallery>/Tinta/ whose four cells show photos, not the empty cells' grey.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The special effects as a user meets them: pick a photo in the picker, choose the instant-print
 # effect from the strip, turn the photo once, save, and find a new 1024 x 768 JPEG under
 # <gallery>/Tinta/ with the effect's art around the photo.

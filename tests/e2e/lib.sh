@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers for the end-to-end tests: start the real executable in an X display (xvfb-run gives
 # one), click and drag in stage units, take screenshots. Sourced by the test scripts.
 set -euo pipefail

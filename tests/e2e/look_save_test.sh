@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A look chosen and saved on the magazine or the artistic screen, as a user does it: pick a
 # photo in the picker, tap a thumbnail of the strip, pinch (Ctrl+wheel) and turn the photo (a
 # rotate button), save, and find the new 1024 x 1024 JPEG under <gallery>/Tinta/ with the look

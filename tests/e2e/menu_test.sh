@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real executable in a real window: a main-menu button opens its screen, the back key
 # returns to the menu and keeps the app running, the exit button ends it with code 0.
 source "$(dirname "$0")/lib.sh"

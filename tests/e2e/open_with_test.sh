@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Open with: the app started with a photo's name lists that photo first in the picker (ahead of
 # the gallery's own), and its window carries the app id as its class, as the launcher expects.
 # The photo picked from the first cell is saved at its own size, so the save tells which it was.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the stage point (720 x 1280 units) of a node in the app's scene files.
 
 Usage: scene_point.py ASSETS PATH [FX FY]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every number a scene or preset file gives is held to what the renderer can draw in a frame:
 // beyond it the load stops with an error naming the file and the place, before any value is
 // cast or drawn.

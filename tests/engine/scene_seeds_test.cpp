@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scene fuzz target's seeds through the target's own steps: each loads and is drawn in
 // every state, or is refused with one line naming the file and the place. Under the
 // sanitizers this runs the renderer on every bound's edge.

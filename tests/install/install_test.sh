@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into temporary folders (DESTDIR) under two prefixes and checks what a
 # desktop needs is there; then starts each installed executable headless from where it lies,
 # with no variable telling it where its files are, and checks it used the installed ones and

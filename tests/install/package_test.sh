@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package and checks it against the executable and the install: every library
 # the executable links is provided by a package it depends on (so the dependencies come from
 # the libraries, by dpkg-shlibdeps), its architecture is the executable's (a cross build's

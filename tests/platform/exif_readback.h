@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads a saved JPEG's EXIF back with libexif itself (not with the app's own marker scanner), as
 // any gallery would: every entry as it was written, no fixes applied.

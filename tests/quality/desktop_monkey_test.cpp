@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real app on the real desktop device, under random input: SDL's offscreen window, the
 // folder gallery on a temporary folder holding photos of every format the decoder reads (and a
 // few it must refuse), real decodes on the workers and real saves into the folder's Tinta/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A seeded stream of random input over the whole app on the test device and the real assets:
 // taps on the controls that are shown and on random points, presses, moves and releases
 // anywhere, pinches and turns in every phase, the device keys, frame ticks, picker answers

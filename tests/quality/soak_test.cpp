@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long use: every screen entered and left many times, with a photo loaded, a look chosen and
 // an image saved on each visit where the screen can, and the stage drawn. Nothing may build
 // up: the stage has as many nodes at every return to the menu as at start, and the process's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tinta_screenshot --saved writes what the gallery received as the gallery stores it: one JPEG
 # per save, in order, at the saved size, with the EXIF a gallery reads (checked with
 # ImageMagick, another reader than the app's own).

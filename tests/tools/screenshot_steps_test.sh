@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pinch and turn steps of tinta_screenshot on a preset clip's test screen: each changes the
 # picture, a pinch by 1 and a turn by 0 change nothing, and a step aimed at a missing node fails
 # naming it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Multiplying a layer's alpha. Below 1 every premultiplied channel scales by the factor; above
 // 1 alpha grows (up to opaque) and colour grows with it, keeping colour / alpha unchanged, so
 // soft edges become solid without changing their hue.

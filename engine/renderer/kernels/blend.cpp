@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compositing with the separable blend modes and source-over, on premultiplied colour:
 //   result = (1 - as) * cb + (1 - ab) * cs + as * ab * B(Cb, Cs)
 // with as * ab * B written in premultiplied terms (cs = as * Cs, cb = ab * Cb) so each channel

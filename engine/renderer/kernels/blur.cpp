@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Box blur: running window sums, horizontal then vertical on each pass, pixels outside the
 // surface transparent. A window of even width cannot be centred, so it leans one pixel left
 // (up) on even passes and right (down) on odd ones; two passes then spread equally both ways.

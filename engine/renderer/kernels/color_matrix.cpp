@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour matrix: unpremultiply, a 4x5 matrix on 0..255 colour, clamp, premultiply.
 // The scalar row is the reference. Where the matrix keeps alpha as it is (every colour
 // adjustment and preset does), the vector rows work on premultiplied colour in 16-bit fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picks the row table for this processor once, at the first kernel call.
 #include <atomic>
 

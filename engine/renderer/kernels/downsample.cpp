@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Halving for mip chains: each output pixel is the rounded mean of a 2x2 block; an odd last
 // column or row is averaged with itself.
 #include "engine/renderer/kernels/rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing a bitmap under an affine map: bilinear samples (7-bit weights, so the four taps fit
 // 16-bit products), outside the bitmap transparent, composited source-over. The destination
 // span is trimmed to where a sample can touch the bitmap, so a rotated image costs only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling a surface with one premultiplied value. Plain stores are already as fast as memory
 // allows, so there is no vector row.
 #include <algorithm>

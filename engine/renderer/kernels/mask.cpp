@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Masking: every channel of a pixel times the mask pixel's alpha.
 #include "engine/renderer/kernels/rows.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-row functions behind the kernels. Each kernel file defines its row function once per
 // instruction set: the scalar reference (namespace `scalar`) and the vector versions built from

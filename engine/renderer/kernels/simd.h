@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A thin layer over SSE4.1, AVX2 or NEON intrinsics, picked by the flags of the translation unit,
 // so each kernel's vector row is written once. Everything lives in the instruction set's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enlarging by a whole factor with bilinear sampling: first the two source rows around a
 // destination row are blended into one (per source column), then each destination pixel blends
 // its two neighbours in that row. Weights are in 1/256 steps and every blend rounds once, so the

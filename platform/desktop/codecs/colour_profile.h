@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colour management on decode: what each format says about its colours, and the conversion of
 // decoded rows from those colours to sRGB, the colours the app works in and saves. Photos in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the format decoders of this folder; not part of the library's interface.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The slower road for JPEGs that TurboJPEG's header check refuses although they are valid:
 // chroma sampling outside its fixed list (4:1:0, different factors per component, luma
 // sampled below chroma, RGB-coded files with one component subsampled). libjpeg's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The marker segments before a JPEG's first scan that the decoder cares about.
 #include <cstdint>

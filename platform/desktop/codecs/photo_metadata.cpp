@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/codecs/photo_metadata.h"
 
 #include <libexif/exif-data.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The little metadata that travels from a picked photo to the image saved from it, and the EXIF
 // block every saved JPEG carries. A saved image gets a block made afresh from a short list of

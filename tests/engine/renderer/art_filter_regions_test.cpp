@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generators give the start's filters a region that just holds what they draw, since
 // librsvg's filters cost as much as their region. A region cut too tight clips a shadow or a
 // glow: each of those drawings must come out as under a region with room to spare.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The art service: rasters made on workers, drawn once ready, the same pixels as a drawing that
 // makes them itself; only what is drawn is asked for; dropped requests cost nothing.
 #include <gtest/gtest.h>
@@ -34,8 +35,11 @@ const std::string kShapes =
     "fill-opacity='0.6'/><path d='M0 0 L40 30' stroke='#103010' stroke-width='2'/>";
 
 // Ticks the service until nothing is on its way (a test may wait; the app thread never does).
+// Ticks until nothing is on its way. The wait is generous (a slow machine or an emulator
+// draws the big rasters here in seconds); only a service that never finishes fails it.
 void settle(ArtService& service) {
-    for (int i = 0; i < 2000 && service.outstanding() > 0; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (service.outstanding() > 0 && std::chrono::steady_clock::now() < deadline) {
         service.tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compositing against cairo's operators, which follow the same separable formulas: exact on
 // opaque pairs, within one step on semi-transparent ones.
 #include <cairo.h>

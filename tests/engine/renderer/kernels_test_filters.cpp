@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour matrix, box blur, alpha multiplication and masks against their formulas, and every
 // vector row against the scalar one.
 #include <algorithm>

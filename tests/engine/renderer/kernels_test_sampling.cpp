@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Halving for mip chains and bilinear drawing of bitmaps.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small images and comparisons shared by the kernel tests.
 #include <gtest/gtest.h>

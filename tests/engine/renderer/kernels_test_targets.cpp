@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instruction sets that the other kernel tests compare with the scalar rows. A build for a
 // processor with vector rows where none ran would pass every comparison without making one, so
 // the targets are printed and such a run fails here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer cache of filtered nodes: reused when a node only moves, drawn again when its
 // content, scale or rotation changes, and always equal to what a fresh renderer draws.
 #include <gtest/gtest.h>

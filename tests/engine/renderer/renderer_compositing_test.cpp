@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Layers of nodes with blend modes, alpha multipliers and filters, checked against the
 // kernels' scalar references and the filters' formulas on small surfaces.
 #include <gtest/gtest.h>

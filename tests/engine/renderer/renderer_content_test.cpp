@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the renderer draws for each kind of node, masks and the saved-image path.
 #include <gtest/gtest.h>
 

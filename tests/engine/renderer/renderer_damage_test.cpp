@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames that redraw only what changed: after any run of changes the frame holds exactly what
 // a full drawing gives, and the damage stays near what moved.
 #include <gtest/gtest.h>

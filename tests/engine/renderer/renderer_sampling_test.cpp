@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmaps under scale and rotation: downscales free of aliasing (against an area average),
 // rotated pixels where the transform puts them, and the mip chain made only as deep as needed.
 #include <gtest/gtest.h>

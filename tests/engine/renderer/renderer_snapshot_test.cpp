@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A copy of a subtree for drawing elsewhere (a save made on a worker): it draws exactly what
 // the subtree drew when it was taken, whatever the subtree does afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The chart of the colour fixtures (tests/fixtures/colour, made by tools/colour_fixtures): 18
 // patches of 16x16 pixels, six a row, whose sRGB values are these, then a strip of 16 rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour management on decode: photos in other colour spaces come out as lcms2 converts them
 // to sRGB, and as the sRGB values their charts were made from; sRGB and untagged photos come
 // out exactly as stored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the decode_corpus tool over every file of the fixture folder and checks its report.
 #include <libheif/heif.h>
 #include <sys/wait.h>

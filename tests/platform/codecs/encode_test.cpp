@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving as JPEG: size, colours, full-resolution chroma, transparency over white.
 #include <turbojpeg.h>
 

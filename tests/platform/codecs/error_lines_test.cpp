@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every decoding error is one line that begins with the file's name, whatever text the
 // libraries give (libheif's may carry line breaks).
 #include "tests/platform/codecs/codec_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each file in the fixture folder decodes to: its upright size, or the error it
 // must give (a phrase the message contains). Used by the decoder tests and by the check of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file of the fixture folder: the size it decodes to, or the error it gives.
 #include <libheif/heif.h>
 

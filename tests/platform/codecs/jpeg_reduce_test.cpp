@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JPEG decoded for a viewer that shows at most a given size: the smallest of TurboJPEG's
 // scales that still covers the image fitted into that box, never below it, never above full.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEGs with chroma sampling outside TurboJPEG's fixed list: valid files that every viewer
 // opens. They decode through libjpeg, upright, within the same limits and with the same rules
 // for cut data as the common files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG decoding: EXIF orientation, truncated streams, CMYK, greyscale.
 #include <turbojpeg.h>
 

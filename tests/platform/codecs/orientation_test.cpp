@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning decoded pictures: exact pixel moves on sizes that cross the tiling.
 #include "platform/desktop/codecs/orientation.h"
 

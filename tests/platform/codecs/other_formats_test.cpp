@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WebP and HEIF decoding, format sniffing, and the size limits of every decoder.
 #include <libheif/heif.h>
 #include <webp/decode.h>

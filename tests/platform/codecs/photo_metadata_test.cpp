@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picked photo's date taken and camera, and the EXIF block of a saved image: what it holds,
 // what it never carries over (location, serial numbers, maker notes), and that it goes into the
 // JPEG without changing the picture.

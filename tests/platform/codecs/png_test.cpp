@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG decoding of every colour type and bit depth, interlacing, transparency and damage.
 #include <lcms2.h>
 #include <spng.h>

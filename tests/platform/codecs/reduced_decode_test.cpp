@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every format decoded for a viewer that shows at most a given size: never below the image
 // fitted into that box, well below full size, and close to the full decode averaged down.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/gallery_folder.h"
 
 #include "tests/platform/desktop/test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL host on SDL's offscreen driver: real SDL events in, stage events out.
 #include "platform/sdl/host.h"
 #include "platform/sdl/state_report.h"
