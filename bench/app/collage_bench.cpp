@@ -275,7 +275,7 @@ void BM_CollageMemoryOf(benchmark::State& state) {
         if (!f.enter()) return state.SkipWithError("no frames screen");
         f.screen->fmarco(kNineSlots);
         resetPeak();
-        const app::LayoutRun run = app::framesPrincipal::layouts()[size_t(f.board().currentLayout() - 1)];
+        const app::LayoutRun run = f.board().layouts()[size_t(f.board().currentLayout() - 1)];
         for (int n = run.first; n < run.first + run.count; ++n) {
             f.h.gallery().queuePick(path);
             f.board().slot(n)->onSearch3();
