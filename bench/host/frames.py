@@ -17,25 +17,9 @@ import sys
 import tempfile
 import time
 
+from xwindow import geometry, window_of
+
 FLICKS = 24  # each one a drag across the strip and its glide
-
-
-def window_of(pid):
-    for _ in range(100):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinta$"],
-                             capture_output=True, text=True).stdout.split()
-        if out:
-            return out[0]
-        if subprocess.run(["kill", "-0", str(pid)]).returncode != 0:
-            raise RuntimeError("the app ended before showing its window")
-        time.sleep(0.1)
-    raise RuntimeError("no window appeared")
-
-
-def geometry(wid):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def to_window(size, x, y):

@@ -15,6 +15,8 @@ import sys
 import tempfile
 import time
 
+from xwindow import geometry, window_of
+
 SETTLE_S = 2.0
 MEASURE_S = 5.0
 
@@ -27,24 +29,6 @@ def switches(pid):
             if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                 total += int(line.split()[1])
     return total
-
-
-def window_of(pid):
-    for _ in range(100):
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinta$"],
-                             capture_output=True, text=True).stdout.split()
-        if out:
-            return out[0]
-        if subprocess.run(["kill", "-0", str(pid)]).returncode != 0:
-            raise RuntimeError("the app ended before showing its window")
-        time.sleep(0.1)
-    raise RuntimeError("no window appeared")
-
-
-def geometry(wid):
-    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True).stdout
-    values = dict(line.split("=", 1) for line in out.split())
-    return int(values["WIDTH"]), int(values["HEIGHT"])
 
 
 def click_stage(wid, size, x, y):

@@ -19,16 +19,8 @@ namespace tinta {
 namespace {
 
 using test::makeBuffer;
+using test::svg;
 using test::viewOf;
-
-ArtPtr svg(const std::string& body, int w, int h) {
-    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
-                       std::to_string(h) + "' viewBox='0 0 " + std::to_string(w) + " " + std::to_string(h) + "'>" +
-                       body + "</svg>";
-    auto art = Art::fromSvg(text, "test.svg");
-    EXPECT_TRUE(art.ok()) << (art.ok() ? "" : art.error().message);
-    return art.ok() ? art.value() : nullptr;
-}
 
 const std::string kShapes =
     "<circle cx='20' cy='15' r='12' fill='#e04030'/><rect x='4' y='20' width='30' height='8' fill='#2060c0' "

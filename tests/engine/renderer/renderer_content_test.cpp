@@ -16,18 +16,10 @@ namespace {
 
 using test::bitmapNode;
 using test::makeBuffer;
+using test::svg;
 using test::viewOf;
 
 const uint32_t kWhite = 0xffffffffu;
-
-ArtPtr svg(const std::string& body, int w, int h) {
-    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
-                       std::to_string(h) + "' viewBox='0 0 " + std::to_string(w) + " " + std::to_string(h) + "'>" +
-                       body + "</svg>";
-    auto art = Art::fromSvg(text, "test.svg");
-    EXPECT_TRUE(art.ok()) << (art.ok() ? "" : art.error().message);
-    return art.ok() ? art.value() : nullptr;
-}
 
 // The saved image: the node's own transform left out, its filters and everything inside
 // applied, cut to the size, white where nothing is drawn.

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "engine/art.h"
 #include "engine/bitmap_node.h"
 #include "engine/pixel_buffer.h"
 #include "engine/renderer/surface.h"
@@ -77,6 +81,16 @@ inline std::shared_ptr<PixelBuffer> areaAverage(const PixelBuffer& src, int outW
             out->row(oy)[ox] = v;
         }
     return out;
+}
+
+// Vector art from an SVG body on a w by h canvas (a failure to parse fails the test).
+inline ArtPtr svg(const std::string& body, int w, int h) {
+    std::string text = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(w) + "' height='" +
+                       std::to_string(h) + "' viewBox='0 0 " + std::to_string(w) + " " + std::to_string(h) + "'>" +
+                       body + "</svg>";
+    auto art = Art::fromSvg(text, "test.svg");
+    EXPECT_TRUE(art.ok()) << (art.ok() ? "" : art.error().message);
+    return art.ok() ? art.value() : nullptr;
 }
 
 }  // namespace tinta::test
