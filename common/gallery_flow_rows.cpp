@@ -37,7 +37,7 @@ GalleryFlowRow manualAdjust() {
     return r;
 }
 
-GalleryFlowRow colourEffects() {
+GalleryFlowRow colorEffects() {
     GalleryFlowRow r;
     r.searchButton = "btnSearch2B", r.saveButton = "btnSave2B", r.statusText = "infoBox2B";
     r.supportMessage = "Error: Camera Roll browsing or saving not supported.";
@@ -125,7 +125,7 @@ using Entry = EnumRow<FlowRowId, GalleryFlowRow>;
 // One entry per FlowRowId, in the enum's order.
 constexpr std::array kEntries = {
     Entry{FlowRowId::ManualAdjust, "ManualAdjust", manualAdjust},
-    Entry{FlowRowId::ColourEffects, "ColourEffects", colourEffects},
+    Entry{FlowRowId::ColorEffects, "ColorEffects", colorEffects},
     Entry{FlowRowId::SpecialEffects, "SpecialEffects", specialEffects},
     Entry{FlowRowId::Magazine, "Magazine", magazine},
     Entry{FlowRowId::Artistic, "Artistic", artistic},

@@ -7,7 +7,7 @@ namespace tinta::app {
 // The screens and slots that run the gallery flow, one row each.
 enum class FlowRowId {
     ManualAdjust,
-    ColourEffects,
+    ColorEffects,
     SpecialEffects,
     Magazine,
     Artistic,

@@ -17,12 +17,12 @@ void ColorEffects::setup() {
     salvo33_ = &need("salvo33");
     Node& faja2B = need("faja2B");
     faja2B_ = &faja2B;
-    family_ = tableFamily(needTable(ctx_.library, "colourEffectThumbnails"), "thumbnail", "number");
+    family_ = tableFamily(needTable(ctx_.library, "colorEffectThumbnails"), "thumbnail", "number");
     for (const NumberedNode& mini : family_) {
         minis_.push_back(&needIn(faja2B, mini.path));
         contenedores_.push_back(&needIn(*minis_.back(), "contenedor_mini"));
     }
-    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(FlowRowId::ColourEffects),
+    flow_ = std::make_unique<GalleryFlow>(ctx_, view, galleryFlowRow(FlowRowId::ColorEffects),
                                           GalleryFlowHooks{[this](const PixelBufferPtr& p) { placeThumbnails(p); }});
 
     // 1. Pick, save and back.

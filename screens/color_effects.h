@@ -13,7 +13,7 @@
 namespace tinta::app {
 
 // The colour-effects screen, hosted by AppRoot in its state "coloreffect": the photo in
-// container2B and a strip of 74 preset thumbnails (the generated table colourEffectThumbnails:
+// container2B and a strip of 74 preset thumbnails (the generated table colorEffectThumbnails:
 // miniA1 ... miniL30), each showing the photo under its own filter list; a tap puts that list on
 // the photo, which is saved at its own pixel size with the preset on it. The fields and
 // handlers carry the screen's suffix 2B.

@@ -443,7 +443,7 @@ def thumbnails_table():
 
 
 def scene_json():
-    return {"symbols": {SCREEN_SYMBOL: screen_symbol()}, "tables": {"colourEffectThumbnails": thumbnails_table()}}
+    return {"symbols": {SCREEN_SYMBOL: screen_symbol()}, "tables": {"colorEffectThumbnails": thumbnails_table()}}
 
 
 def main():

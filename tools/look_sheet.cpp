@@ -16,7 +16,7 @@
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
 #include "app/testing/harness.h"
-#include "screens/look_screen.h"
+#include "screens/look_screens.h"
 #include "tools/write_png.h"
 
 namespace {

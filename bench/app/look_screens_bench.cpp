@@ -20,7 +20,7 @@
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
 #include "bench/app/frame_rig.h"
-#include "screens/look_screen.h"
+#include "screens/look_screens.h"
 #include "tests/quality/quality_support.h"
 
 namespace {

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/desktop_device.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/renderer/mip_chain.h"
 #include "platform/desktop/codecs/decode.h"
-#include "platform/desktop/codecs/encode.h"
 #include "platform/desktop/codecs/photo_metadata.h"
 #include "platform/desktop/failure_log.h"
 #include "platform/desktop/gallery_folder.h"
@@ -18,79 +15,6 @@
 namespace tinta::desktop {
 
 namespace fs = std::filesystem;
-
-FolderGallery::FolderGallery(fs::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
-                             WallClock now)
-    : folder_(std::move(folder)), overlay_(overlay), queue_(queue), pool_(pool), now_(std::move(now)) {
-    // A save cut short by the file-size limit is reported as not saved; the app goes on.
-    ignoreFileSizeSignal();
-    // Temporary files of saves that never finished (a crash, a kill, power lost before the
-    // rename) are nobody's any longer.
-    sweepStaleParts(saveFolder());
-}
-
-bool FolderGallery::canPick() const {
-    std::error_code ec;
-    return fs::is_directory(folder_, ec) && ::access(folder_.c_str(), R_OK | X_OK) == 0;
-}
-
-bool FolderGallery::canAdd() const {
-    std::error_code ec;
-    return fs::is_directory(folder_, ec) && ::access(folder_.c_str(), W_OK | X_OK) == 0;
-}
-
-device::RequestPtr FolderGallery::pick(std::function<void(const device::PickResult&)> done) {
-    done = loggingFailures(std::move(done));
-    auto state = std::make_shared<RequestState>();
-    if (!canPick()) {
-        device::PickResult r;
-        r.kind = device::PickResult::Kind::Error;
-        r.error = "The gallery folder " + folder_.string() + " cannot be read";
-        deliver<device::PickResult>(queue_, state, std::move(done), std::move(r));
-        return std::make_unique<RequestHandle>(state);
-    }
-    overlay_.picker().open(state, std::move(done));
-    // Leaving the screen drops the request: the picker goes with it, if it is still up for it.
-    Picker* picker = &overlay_.picker();
-    return std::make_unique<RequestHandle>(state, [picker, key = state.get()] { picker->closeIfFor(key); });
-}
-
-device::RequestPtr FolderGallery::addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
-                                          std::optional<device::PhotoInfo> source) {
-    auto state = std::make_shared<RequestState>();
-    fs::path target = saveFolder();
-    const std::time_t when = now_();
-    std::string base = saveBaseName(when);
-    overlay_.beginBusy();
-    pool_.submit([&queue = queue_, &overlay = overlay_, state, done = std::move(done), make = std::move(make), target,
-                  base, meta = codecs::SaveMetadata{when, 0, 0, std::move(source)}]() mutable {
-        device::AddResult result;
-        PixelBufferPtr image = make ? make() : nullptr;
-        make = nullptr;  // what it held (a copy of the screen) goes here, not on the app thread
-        if (!image) {
-            result.error = "No image to save into " + target.string() + ": it could not be drawn";
-        } else if (auto jpeg = codecs::encodeSavedJpeg(*image, std::move(meta)); !jpeg) {
-            result.error = "Cannot encode the image for " + target.string() + ": " + jpeg.error().message;
-        } else if (auto written = writeNewFile(target, base, jpeg.value()); !written) {
-            result.error = written.error().message;
-        } else {
-            result.ok = true;
-            result.path = written.value();
-        }
-        if (!result.ok) {
-            // The screen says only that the image was not saved; the reason goes to the log.
-            result.error = codecs::oneLine(result.error);
-            std::fprintf(stderr, "tinta: image not saved: %s\n", result.error.c_str());
-        }
-        image.reset();  // the pixels are not needed any longer; free them here, not on the app thread
-        deliver(queue, state, std::move(done), std::move(result), [&overlay] { overlay.endBusy(); });
-    });
-    return std::make_unique<RequestHandle>(state);
-}
-
-void FolderGallery::dropped(const std::string& path, Point at) {
-    if (onDrop_) onDrop_({{path, fs::path(path).filename().string()}, at});
-}
 
 namespace {
 

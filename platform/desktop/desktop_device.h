@@ -15,37 +15,6 @@
 
 namespace tinta::desktop {
 
-// The gallery of a desktop: a folder of pictures. Picking opens the overlay's picker; adding
-// encodes a JPEG (quality 95, full-resolution colour) with its EXIF (the save's date, the source
-// photo's date taken and camera) on a worker and writes it as a new file under <folder>/Tinta/.
-class FolderGallery : public device::Gallery {
-public:
-    using WallClock = std::function<std::time_t()>;
-    FolderGallery(std::filesystem::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
-                  WallClock now = [] { return std::time(nullptr); });
-
-    bool canPick() const override;
-    bool canAdd() const override;
-    [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
-    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
-                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
-
-    void onDrop(std::function<void(const device::DroppedPhoto&)> handler) override { onDrop_ = std::move(handler); }
-    // A file dropped on the window while no picker took it: goes to the app, if it listens.
-    void dropped(const std::string& path, Point at);
-
-    const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
-
-private:
-    std::filesystem::path folder_;
-    DeviceOverlay& overlay_;
-    AppQueue& queue_;
-    WorkerPool& pool_;
-    WallClock now_;
-    std::function<void(const device::DroppedPhoto&)> onDrop_;
-};
-
 // Decodes picked files on a worker with the codecs library, reading their EXIF date taken and
 // camera too. Every photo it delivers is charged to its budget while it is held; a photo that
 // does not fit in what is left is an error naming the file.

@@ -3,13 +3,20 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/result.h"
+#include "platform/device.h"
 
 namespace tinta::desktop {
+
+class AppQueue;
+class DeviceOverlay;
+class WorkerPool;
 
 // The folder that the desktop gallery shows and adds to: $TINTA_GALLERY, else the user's
 // pictures folder (XDG_PICTURES_DIR of user-dirs.dirs, as GLib reads it), else ~/Pictures.
@@ -52,5 +59,36 @@ int sweepStaleParts(const std::filesystem::path& folder);
 // A write beyond the process's file-size limit then fails with EFBIG, an error like any
 // other, instead of ending the process with SIGXFSZ. A handler someone else set is kept.
 void ignoreFileSizeSignal();
+
+// The gallery of a desktop: a folder of pictures. Picking opens the overlay's picker; adding
+// encodes a JPEG (quality 95, full-resolution colour) with its EXIF (the save's date, the source
+// photo's date taken and camera) on a worker and writes it as a new file under <folder>/Tinta/.
+class FolderGallery : public device::Gallery {
+public:
+    using WallClock = std::function<std::time_t()>;
+    FolderGallery(std::filesystem::path folder, DeviceOverlay& overlay, AppQueue& queue, WorkerPool& pool,
+                  WallClock now = [] { return std::time(nullptr); });
+
+    bool canPick() const override;
+    bool canAdd() const override;
+    [[nodiscard]] device::RequestPtr pick(std::function<void(const device::PickResult&)> done) override;
+    [[nodiscard]] device::RequestPtr addMade(ImageMaker make, std::function<void(const device::AddResult&)> done,
+                                             std::optional<device::PhotoInfo> source = std::nullopt) override;
+
+    void onDrop(std::function<void(const device::DroppedPhoto&)> handler) override { onDrop_ = std::move(handler); }
+    // A file dropped on the window while no picker took it: goes to the app, if it listens.
+    void dropped(const std::string& path, Point at);
+
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path saveFolder() const { return folder_ / "Tinta"; }
+
+private:
+    std::filesystem::path folder_;
+    DeviceOverlay& overlay_;
+    AppQueue& queue_;
+    WorkerPool& pool_;
+    WallClock now_;
+    std::function<void(const device::DroppedPhoto&)> onDrop_;
+};
 
 }  // namespace tinta::desktop

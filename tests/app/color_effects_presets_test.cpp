@@ -110,7 +110,7 @@ protected:
     // The presets in strip order, as the generated thumbnail table gives them.
     static std::vector<std::string> presetIds() {
         std::vector<std::string> ids;
-        const Table* t = library->table("colourEffectThumbnails");
+        const Table* t = library->table("colorEffectThumbnails");
         EXPECT_NE(t, nullptr);
         if (!t) return ids;
         int col = t->column("preset");

@@ -410,7 +410,7 @@ TEST_F(FlowRows, FirstStepAndCancelOfEachScreen) {
         bool photoStays;
     };
     const Case cases[] = {
-        {FlowRowId::ManualAdjust, "Manual Adjust", true}, {FlowRowId::ColourEffects, "", false},
+        {FlowRowId::ManualAdjust, "Manual Adjust", true}, {FlowRowId::ColorEffects, "", false},
         {FlowRowId::SpecialEffects, "Image Saved!!!", true}, {FlowRowId::Magazine, "", true},
         {FlowRowId::Artistic, "", true},
     };
@@ -439,7 +439,7 @@ TEST_F(FlowRows, TheSupportMessageOfEachScreen) {
     };
     const Case cases[] = {
         {FlowRowId::ManualAdjust, "Camera or saving not supported."},
-        {FlowRowId::ColourEffects, "Error: Camera Roll browsing or saving not supported."},
+        {FlowRowId::ColorEffects, "Error: Camera Roll browsing or saving not supported."},
         {FlowRowId::SpecialEffects, "Error on Camera Roll, browsing or saving - not supported."},
         {FlowRowId::Magazine, "Error on Camera Roll, browsing or saving - not supported."},
         {FlowRowId::Artistic, "Error on Camera Roll, browsing or saving - not supported."},
@@ -583,7 +583,7 @@ TEST_F(FlowRows, FixedSizeSavesDrawTheSourceNodeEvenWithoutAPhoto) {
 }
 
 TEST_F(FlowRows, ARefusedSaveSaysSoOnEveryScreen) {
-    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects, FlowRowId::SpecialEffects,
+    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColorEffects, FlowRowId::SpecialEffects,
                          FlowRowId::Magazine, FlowRowId::Artistic, FlowRowId::Frames}) {
         SCOPED_TRACE(app::flowRowName(id));
         auto flow = make(id);
@@ -601,7 +601,7 @@ TEST_F(FlowRows, ARefusedSaveSaysSoOnEveryScreen) {
 }
 
 TEST_F(FlowRows, OwnSizeSavesNeedAPhotoAndAPhotoTheDeviceCanHold) {
-    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColourEffects}) {
+    for (FlowRowId id : {FlowRowId::ManualAdjust, FlowRowId::ColorEffects}) {
         SCOPED_TRACE(app::flowRowName(id));
         auto flow = make(id);
         const GalleryFlowRow& row = galleryFlowRow(id);
@@ -632,7 +632,7 @@ TEST_F(FlowRows, ASaveFromOnePhotoGivesTheGalleryThatPhotosDateAndCamera) {
     };
     const Case cases[] = {
         {FlowRowId::ManualAdjust, testData("camera_gps.jpg"), camera},
-        {FlowRowId::ColourEffects, testData("camera_gps.jpg"), camera},
+        {FlowRowId::ColorEffects, testData("camera_gps.jpg"), camera},
         {FlowRowId::ManualAdjust, fixture(kSmall), device::PhotoInfo{}},
         {FlowRowId::SpecialEffects, testData("camera_gps.jpg"), std::nullopt},
         {FlowRowId::Magazine, testData("camera_gps.jpg"), std::nullopt},

@@ -16,7 +16,7 @@
 #include "platform/desktop/codecs/encode.h"
 #include "app/testing/harness.h"
 #include "screens/color_adjustment.h"
-#include "screens/look_screen.h"
+#include "screens/look_screens.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"
 

@@ -16,8 +16,8 @@
 #include "collage/frames_principal.h"
 #include "platform/desktop/codecs/decode.h"
 #include "app/testing/harness.h"
-#include "screens/effects_screen.h"
-#include "screens/look_screen.h"
+#include "screens/special_effects.h"
+#include "screens/look_screens.h"
 #include "tests/engine/renderer/renderer_test_support.h"
 #include "tools/camera_photo.h"
 #include <unistd.h>

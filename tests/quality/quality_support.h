@@ -14,7 +14,7 @@
 #include "engine/node.h"
 #include "app/testing/harness.h"
 #include "screens/color_effects.h"
-#include "screens/look_screen.h"
+#include "screens/look_screens.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"

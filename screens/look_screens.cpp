@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "screens/look_screen.h"
+#include "screens/look_screens.h"
 
 #include <cmath>
 #include <map>

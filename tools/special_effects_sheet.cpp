@@ -3,7 +3,7 @@
 // save in that effect makes (1024 x 768, scaled down), captioned with the effect's id and
 // name: the way to judge the collection as a whole.
 //
-//   effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]
+//   special_effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]
 //
 // The whole app runs headless on the test device: the photo is picked and decoded like a
 // gallery image, each thumbnail's effect is chosen as a tap does, and the effect clip is drawn
@@ -20,7 +20,7 @@
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
 #include "app/testing/harness.h"
-#include "screens/effects_screen.h"
+#include "screens/special_effects.h"
 #include "shell/app_root.h"
 #include "tools/write_png.h"
 
@@ -29,14 +29,14 @@ namespace {
 using namespace tinta;
 
 int usage() {
-    std::fprintf(stderr, "usage: effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]\n");
+    std::fprintf(stderr, "usage: special_effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outPath = "effects_sheet.png";
+    std::string outPath = "special_effects_sheet.png";
     std::string assets = std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets";
     int cellW = 256, columns = 8;
     std::vector<std::string> positional;

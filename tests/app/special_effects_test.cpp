@@ -13,7 +13,7 @@
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/encode.h"
 #include "app/testing/harness.h"
-#include "screens/effects_screen.h"
+#include "screens/special_effects.h"
 #include "shell/app_root.h"
 #include "tests/fixtures.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "screens/effects_screen.h"
+#include "screens/special_effects.h"
 
 #include <string>
 

@@ -25,7 +25,7 @@
 #include "bench/app/bench_photo.h"
 #include "app/testing/harness.h"
 #include "bench/app/frame_rig.h"
-#include "screens/effects_screen.h"
+#include "screens/special_effects.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"
 
