@@ -49,8 +49,6 @@ public:
     void onImageLoaded3(const PixelBufferPtr& photo) { cr3().onImageLoaded(photo); }
     void fl_StartDrag(Event& e) { gestures_->fl_StartDrag(e); }
     void fl_StopDrag(Event& e) { gestures_->fl_StopDrag(e); }
-    void fl_ZoomHandler(Event& e) { gestures_->fl_ZoomHandler(e); }
-    void fl_RotateHandler(Event& e) { gestures_->fl_RotateHandler(e); }
 
     // The cell, in the units of CENTRADO as the art placed it: a photo landing in the slot
     // is centred on CENTRADO's origin and covers this box. Null without a mask.

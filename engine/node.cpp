@@ -117,16 +117,6 @@ void Node::setPosition(double x, double y) {
     y_ = y;
     placementChanged();
 }
-void Node::setScaleX(double v) {
-    if (v == scaleX_) return;
-    scaleX_ = v;
-    placementChanged();
-}
-void Node::setScaleY(double v) {
-    if (v == scaleY_) return;
-    scaleY_ = v;
-    placementChanged();
-}
 void Node::setScale(double sx, double sy) {
     if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;

@@ -67,8 +67,6 @@ public:
     void setX(double v);
     void setY(double v);
     void setPosition(double x, double y);
-    void setScaleX(double v);
-    void setScaleY(double v);
     void setScale(double v) { setScale(v, v); }
     void setScale(double sx, double sy);
     void setRotation(double deg);

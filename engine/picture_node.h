@@ -10,10 +10,6 @@ class PictureNode : public Node {
 public:
     explicit PictureNode(ArtPtr art = nullptr) : Node(Kind::Picture), art_(std::move(art)) {}
     const ArtPtr& art() const { return art_; }
-    void setArt(ArtPtr a) {
-        art_ = std::move(a);
-        contentChanged();
-    }
     // The renderer's word that the art's raster, missing from its last drawing, is ready.
     void artArrived() { contentChanged(); }
     Rect ownBounds() const override { return art_ ? Rect{0, 0, art_->width(), art_->height()} : Rect{}; }

@@ -408,7 +408,6 @@ bool Host::step(int restLimitMs) {
     } else {
         got = SDL_WaitEventTimeout(&e, int(std::ceil(std::max(0.0, nextTick_ - nowMs()))));
     }
-    ++wakeups_;
     if (got) {
         handle(e);
         while (!quit_ && SDL_PollEvent(&e)) handle(e);

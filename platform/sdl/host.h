@@ -61,8 +61,7 @@ public:
     // down on either stage, a wheel gesture waits for its end, or a frame is owed. When none
     // holds, ticks would change nothing until something arrives, so the loop sleeps.
     bool hasWork() const;
-    // Turns of the loop that ended a wait, and frames drawn (for measuring the loop at rest).
-    uint64_t wakeups() const { return wakeups_; }
+    // Frames drawn (the state report prints them; for measuring the loop at rest).
     uint64_t framesDrawn() const { return framesDrawn_; }
     // Frames sent to the window: a frame that draws the whole stage anew is held back while art
     // it shows is still being rasterised.
@@ -112,7 +111,7 @@ private:
     DamageTracker damage_;
     bool dirty_ = true;
     bool tickChanged_ = true;
-    uint64_t wakeups_ = 0, framesDrawn_ = 0, framesPresented_ = 0;
+    uint64_t framesDrawn_ = 0, framesPresented_ = 0;
     bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
     bool owedUpload_ = false;  // the window lacks a frame that was held back
     double holdSince_ = 0;
