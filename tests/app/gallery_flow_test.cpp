@@ -318,26 +318,6 @@ struct CountingNavigator : app::Navigator {
     int menus = 0, links = 0;
 };
 
-// The node at `path` under `root` ("PRE/PRECONTENEDOR"), made with every node on the way.
-Node& makePath(Node& root, const std::string& path) {
-    Node* at = &root;
-    size_t from = 0;
-    while (from <= path.size()) {
-        size_t slash = path.find('/', from);
-        std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
-        Node* next = at->child(name);
-        if (!next) {
-            auto n = std::make_unique<Node>();
-            n->setName(name);
-            next = at->addChild(std::move(n));
-        }
-        at = next;
-        if (slash == std::string::npos) break;
-        from = slash + 1;
-    }
-    return *at;
-}
-
 // Whether a bitmap node under `n` shows `photo`.
 bool shows(const Node& n, const PixelBufferPtr& photo) {
     if (auto* b = dynamic_cast<const BitmapNode*>(&n); b && b->pixels() == photo) return true;
@@ -348,37 +328,66 @@ bool shows(const Node& n, const PixelBufferPtr& photo) {
 
 constexpr uint32_t kPlaceholder = 0xff00ff00;
 
-// The gallery flow of each screen and slot on a bare view that holds just the controls and
-// holders its row names, each holder with a 40 by 30 placeholder: the rows of screens whose art
-// lives elsewhere, tried one by one.
+// The scene each row serves: a screen's symbol, or for a slot the first instance of its class
+// among the board's cells, with the search button the board gives it.
+struct RowScene {
+    FlowRowId id;
+    const char* symbol;
+    const char* slotClass = nullptr;
+};
+constexpr RowScene kRowScenes[] = {
+    {FlowRowId::ManualAdjust, "manualAdjustScreen"}, {FlowRowId::ColorEffects, "colorEffectsScreen"},
+    {FlowRowId::SpecialEffects, "specialEffectsScreen"}, {FlowRowId::Magazine, "magazine"},
+    {FlowRowId::Artistic, "pencilSketcfaja"}, {FlowRowId::Frames, "framePretop"},
+    {FlowRowId::Slot, "framesPrincipal", "frames1"}, {FlowRowId::SlotSquare, "framesPrincipal", "frames1copy2"},
+};
+
+// The gallery flow of each screen and slot on its own scene, as the app makes it but with no
+// controller: so a row naming a node its screen lacks fails here. Each holder and the save's
+// source node get a 40 by 30 placeholder in place of what the scene put there, so what a load
+// and a save do with them shows.
 class FlowRows : public ::testing::Test {
 protected:
-    FlowRows() : ctx{navigator, device, stage, library, renderer, adjust} {}
+    FlowRows() : ctx{navigator, device, stage, library, renderer, adjust} {
+        auto loaded = library.loadAssets(std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets");
+        EXPECT_TRUE(loaded) << loaded.error().message;
+    }
 
     std::unique_ptr<GalleryFlow> make(FlowRowId id, app::GalleryFlowHooks hooks = {}) {
         if (view) stage.root().removeChild(view);
-        view = stage.root().add(std::make_unique<Node>());
+        const RowScene* scene = nullptr;
+        for (const RowScene& r : kRowScenes)
+            if (r.id == id) scene = &r;
+        EXPECT_NE(scene, nullptr) << app::flowRowName(id) << " has no scene here";
+        const char* symbol = scene ? scene->symbol : "";
+        std::unique_ptr<Node> made;
+        if (scene && scene->slotClass) {
+            symbol = scene->slotClass;
+            if (const SymbolDef* board = library.symbol(scene->symbol))
+                for (const NodeDef& cell : board->pool)
+                    if (cell.symbol == scene->slotClass && !made) made = library.build(cell);
+        } else if (scene) {
+            made = library.instantiate(symbol);
+        }
+        EXPECT_NE(made, nullptr) << symbol;
+        view = stage.root().add(made ? std::move(made) : std::make_unique<Node>());
         const GalleryFlowRow& row = galleryFlowRow(id);
-        for (const std::string& name : {row.searchButton, row.saveButton, row.indicator, row.badge}) {
-            if (name.empty()) continue;
-            auto n = std::make_unique<ShapeNode>();
-            n->setName(name);
-            n->setSize(88, 88);
-            n->setX(600);  // away from the saved square's corner
-            n->setVisible(name != row.indicator && name != row.badge);
-            view->addChild(std::move(n));
-        }
-        if (!row.statusText.empty()) {
-            auto status = std::make_unique<TextField>();
-            status->setName(row.statusText);
-            view->addChild(std::move(status));
-        }
+        auto named = [&](const std::string& path) -> Node* {
+            Node* n = path.empty() ? nullptr : view->find(path);
+            EXPECT_TRUE(path.empty() || n) << app::flowRowName(id) << " names " << path << ", which "
+                                           << symbol << " does not have";
+            return n;
+        };
+        for (const std::string& name : {row.searchButton, row.saveButton, row.indicator, row.badge})
+            if (Node* n = named(name)) n->setVisible(name != row.indicator && name != row.badge);
+        if (!row.statusText.empty()) EXPECT_NE(view->find<TextField>(row.statusText), nullptr) << row.statusText;
+        auto placeholder = [](Node& n) {
+            while (n.numChildren() > 0) n.removeChild(n.childAt(0));
+            n.addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
+        };
         for (const HolderRule& rule : row.holders)
-            makePath(*view, rule.holder).addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
-        if (!row.sourceNode.empty()) {
-            Node& source = makePath(*view, row.sourceNode);
-            if (source.numChildren() == 0) source.addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
-        }
+            if (Node* n = named(rule.holder)) placeholder(*n);
+        if (Node* source = named(row.sourceNode); source && row.holders.empty()) placeholder(*source);
         auto flow = std::make_unique<GalleryFlow>(ctx, *view, row, std::move(hooks));
         flow->makePhotoNode();
         flow->wireButtons();
@@ -484,7 +493,7 @@ TEST_F(FlowRows, TwoLayersShareOneBufferAndFitTheirScreensBox) {
         {FlowRowId::Artistic, 800, 600, 1.28},  {FlowRowId::Artistic, 1000, 3000, 1400.0 / 3000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.id)) + ": " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        SCOPED_TRACE(std::string(app::flowRowName(c.id)) + ": " + std::to_string(c.w) + "x" + std::to_string(c.h));
         auto flow = make(c.id);
         for (int pick = 0; pick < 2; ++pick) {  // a second photo replaces the first in both
             auto photo = PixelBuffer::filled(c.w, c.h, 0xff808080 + uint32_t(pick));
@@ -566,6 +575,8 @@ TEST_F(FlowRows, FixedSizeSavesDrawTheSourceNodeEvenWithoutAPhoto) {
         SCOPED_TRACE(c.done);
         device.fakeGallery().clearSaved();
         auto flow = make(c.id);
+        // Art on top of what the scene has under the source node, at its origin.
+        node(galleryFlowRow(c.id).sourceNode).addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));
         flow->saveImg();
         EXPECT_EQ(status(), c.saving);
         EXPECT_TRUE(node("guardando").visible());
@@ -574,7 +585,7 @@ TEST_F(FlowRows, FixedSizeSavesDrawTheSourceNodeEvenWithoutAPhoto) {
         const PixelBuffer& saved = *device.fakeGallery().saved()[0];
         EXPECT_EQ(saved.width(), c.w);
         EXPECT_EQ(saved.height(), c.h);
-        EXPECT_EQ(saved.pixel(10, 10), kPlaceholder) << "the holder's art at the source node's origin";
+        EXPECT_EQ(saved.pixel(10, 10), kPlaceholder) << "the source node's art at its origin";
         EXPECT_EQ(saved.pixel(500, 500), 0xffffffffu) << "uncovered stays white";
         EXPECT_EQ(status(), c.done);
         EXPECT_TRUE(node("salvo").visible());
