@@ -448,10 +448,18 @@ TEST_F(CollageTest, TheBackgroundChooserFollowsTheFingerOnScreen) {
     EXPECT_NEAR(chooser.localToGlobal({0, 0}).x - x0, -50, 1e-9);
 }
 
+// What the user sees after a tap on template n: the board in edit mode with that layout's cells,
+// each offering its search button, and no cell of the layout before or after.
 TEST_F(CollageTest, TemplateButtonsOpenTheirLayouts) {
     for (int n : {26, 72, 1, 25, 27}) {
+        SCOPED_TRACE("template " + std::to_string(n));
         openTemplate(n);
-        EXPECT_EQ(board().currentLayout(), n);
+        EXPECT_TRUE(screen().editing());
+        const app::LayoutRun run = board().layouts()[size_t(n - 1)];
+        for (int k = run.first; k < run.first + run.count; ++k)
+            EXPECT_TRUE(shown("a" + std::to_string(k) + "/btnSearch3")) << "a" << k;
+        for (int k : {run.first - 1, run.first + run.count})
+            EXPECT_FALSE(shown("a" + std::to_string(k))) << "a" << k << " belongs to another layout";
         ASSERT_TRUE(h.tap("b_retorno4"));
     }
 }
