@@ -3,48 +3,24 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 #include "engine/bitmap_node.h"
 #include "engine/picture_node.h"
 #include "engine/renderer/kernels.h"
 #include "engine/text_field.h"
 #include "platform/desktop/codecs/decode.h"
-#include "platform/desktop/codecs/encode.h"
 #include "app/testing/harness.h"
 #include "screens/color_effects.h"
 #include "shell/app_root.h"
+#include "tests/app/app_test_support.h"
 #include "tests/fixtures.h"
 
 namespace tinta::app {
 namespace {
 
-namespace fs = std::filesystem;
-
 using testing::fixture;
-
-// Photos of given sizes, written once per run as JPEGs: a colourful pattern, so filters show.
-std::string photoOfSize(int w, int h) {
-    static std::map<std::pair<int, int>, std::string> made;
-    auto key = std::make_pair(w, h);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    fs::path dir = fs::temp_directory_path() / ("tinta-color-effects-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    auto px = PixelBuffer::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px->row(y)[x] = argb(255, x * 255 / w, y * 255 / h, ((x / 40 + y / 40) % 2) ? 200 : 60);
-    auto jpeg = codecs::encodeJpeg(*px, 90);
-    EXPECT_TRUE(jpeg.ok());
-    std::string path = (dir / (std::to_string(w) + "x" + std::to_string(h) + ".jpg")).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-    made[key] = path;
-    return path;
-}
+using testing::patternPhoto;
 
 class ColorEffectsScreen : public ::testing::Test {
 protected:
@@ -143,7 +119,7 @@ TEST_F(ColorEffectsScreen, FitsThePhotoAndEveryThumbnail) {
     enter();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        load(photoOfSize(c.w, c.h));
+        load(patternPhoto(c.w, c.h));
         BitmapNode* bmp = photoBitmap();
         ASSERT_NE(bmp, nullptr);
         ASSERT_EQ(bmp->pixels()->width(), c.w);
@@ -173,7 +149,7 @@ TEST_F(ColorEffectsScreen, FitsThePhotoAndEveryThumbnail) {
 
 TEST_F(ColorEffectsScreen, AVeryTallPhotoMakesThumbnails1000High) {
     enter();
-    load(photoOfSize(100, 800));  // 8 times as tall as wide
+    load(patternPhoto(100, 800));  // 8 times as tall as wide
     for (int i = 1; i <= screen->numThumbnails(); i += 17) {
         EXPECT_NEAR(screen->contenedorMini(i).displayedHeight(), 1000, 1e-9);
         EXPECT_NEAR(screen->contenedorMini(i).displayedWidth(), 125, 1e-9);

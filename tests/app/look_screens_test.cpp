@@ -3,28 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include "engine/bitmap_node.h"
 #include "engine/renderer/renderer.h"
 #include "engine/text_field.h"
-#include "platform/desktop/codecs/encode.h"
 #include "app/testing/harness.h"
 #include "screens/color_adjustment.h"
 #include "screens/look_screens.h"
 #include "shell/app_root.h"
+#include "tests/app/app_test_support.h"
 #include "tests/fixtures.h"
 
 namespace tinta::app {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::fixture;
+using testing::madePhotoFile;
 
 const std::vector<std::string> kColours = {"verde6",  "naranja7", "purpura8",  "azul11",    "rosa13",
                                            "rojo18",  "morado19", "mostaza20", "purpura21", "fusia22"};
@@ -32,21 +29,14 @@ const std::vector<std::string> kColours = {"verde6",  "naranja7", "purpura8",  "
 // A photo written once per run as a lossless-enough JPEG: `top` above `split` (a share of the
 // height) and `bottom` below it, so what reaches a save can be told by its colour.
 std::string photoOf(int w, int h, uint32_t top, uint32_t bottom = 0, double split = 1) {
-    static std::map<std::string, std::string> made;
-    std::string key = std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(top) + "-" +
+    std::string key = "bands-" + std::to_string(w) + "x" + std::to_string(h) + "-" + std::to_string(top) + "-" +
                       std::to_string(bottom) + "-" + std::to_string(split);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    fs::path dir = fs::temp_directory_path() / ("tinta-looks-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    auto px = PixelBuffer::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px->row(y)[x] = y < h * split ? top : bottom;
-    auto jpeg = codecs::encodeJpeg(*px, 100);
-    EXPECT_TRUE(jpeg.ok());
-    std::string path = (dir / (key + ".jpg")).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-    made[key] = path;
-    return path;
+    return madePhotoFile(key, 100, [=] {
+        auto px = PixelBuffer::create(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px->row(y)[x] = y < h * split ? top : bottom;
+        return px;
+    });
 }
 
 int channel(uint32_t px, int shift) { return int((px >> shift) & 0xff); }

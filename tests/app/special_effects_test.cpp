@@ -2,45 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 #include "engine/bitmap_node.h"
 #include "engine/picture_node.h"
 #include "engine/text_field.h"
-#include "platform/desktop/codecs/encode.h"
 #include "app/testing/harness.h"
 #include "screens/special_effects.h"
 #include "shell/app_root.h"
+#include "tests/app/app_test_support.h"
 #include "tests/fixtures.h"
 
 namespace tinta::app {
 namespace {
 
-namespace fs = std::filesystem;
-
 using testing::fixture;
-
-// Photos of given sizes, written once per run as JPEGs with a pattern that shows placement.
-std::string photoOfSize(int w, int h) {
-    static std::map<std::pair<int, int>, std::string> made;
-    auto key = std::make_pair(w, h);
-    if (auto it = made.find(key); it != made.end()) return it->second;
-    fs::path dir = fs::temp_directory_path() / ("tinta-special-effects-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    auto px = PixelBuffer::create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px->row(y)[x] = argb(255, x * 255 / w, y * 255 / h, ((x / 40 + y / 40) % 2) ? 200 : 60);
-    auto jpeg = codecs::encodeJpeg(*px, 85);
-    EXPECT_TRUE(jpeg.ok());
-    std::string path = (dir / (std::to_string(w) + "x" + std::to_string(h) + ".jpg")).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
-    made[key] = path;
-    return path;
-}
+using testing::patternPhoto;
 
 // The effects in strip order with the state each must show, by the rule of the effect clip
 // (A1 is 2, each group of A to O takes three states, P1 is 47) and its one exception: J2 shows
@@ -178,7 +155,7 @@ TEST_F(SpecialEffectsScreen, AProButtonOpensTheLinkOnceHoweverOftenItsStateWasEn
 }
 
 TEST_F(SpecialEffectsScreen, APressOnAProButtonAlsoDragsThePhotoUntilAReleaseOverTheClip) {
-    load(photoOfSize(400, 300));
+    load(patternPhoto(400, 300));
     tapEffect("A3");
     Node& centrado = screen->CENTRADO();
     const double x0 = centrado.x(), y0 = centrado.y();
@@ -210,7 +187,7 @@ TEST_F(SpecialEffectsScreen, PhotosAreFittedByTheirShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        load(photoOfSize(c.w, c.h));
+        load(patternPhoto(c.w, c.h));
         Node& holder = *h.find("CONTENEDORL3");
         ASSERT_EQ(holder.numChildren(), 1u);
         EXPECT_EQ(holder.childAt(0), &screen->container3());
@@ -329,7 +306,7 @@ TEST_F(SpecialEffectsScreen, APinchStopsAtFourAndAtOneHalf) {
 }
 
 TEST_F(SpecialEffectsScreen, ASecondPhotoShowsAtOnceInTheChosenEffectPlacedAsTheFirst) {
-    load(photoOfSize(400, 300));
+    load(patternPhoto(400, 300));
     tapEffect("G1");
     ASSERT_TRUE(h.tap("ROTARCW")) << h.error();
     ASSERT_TRUE(h.pinch("PRECONTENEDOR", 1.5)) << h.error();
@@ -338,7 +315,7 @@ TEST_F(SpecialEffectsScreen, ASecondPhotoShowsAtOnceInTheChosenEffectPlacedAsThe
     const double x = c.x(), y = c.y(), s = c.scaleX(), r = c.rotation();
     EXPECT_EQ(r, 45);
     const PixelBufferPtr first = screen->flow().photo();
-    load(photoOfSize(300, 400));
+    load(patternPhoto(300, 400));
     EXPECT_NE(screen->flow().photo(), first);
     EXPECT_EQ(h.label(), "specialEffect");
     EXPECT_EQ(state(), 20);  // G1
@@ -356,7 +333,7 @@ TEST_F(SpecialEffectsScreen, ASecondPhotoShowsAtOnceInTheChosenEffectPlacedAsThe
 // The image is made after the tap, while the screen goes on: it is what the screen showed at
 // the tap, not what it shows when the image is made (a new effect, the photo moved, a new photo).
 TEST_F(SpecialEffectsScreen, ASaveIsWhatTheScreenShowedAtTheTap) {
-    load(photoOfSize(400, 300));
+    load(patternPhoto(400, 300));
     tapEffect("E1");
     save();
     const PixelBufferPtr atRest = lastSaved();
@@ -366,7 +343,7 @@ TEST_F(SpecialEffectsScreen, ASaveIsWhatTheScreenShowedAtTheTap) {
     EXPECT_EQ(status(), "Saving...");
     tapEffect("G2");
     ASSERT_TRUE(h.drag("PRECONTENEDOR", 40, 25)) << h.error();
-    load(photoOfSize(300, 400));
+    load(patternPhoto(300, 400));
     ASSERT_EQ(h.gallery().saved().size(), 2u) << "the save completed with the load's ticks";
     const PixelBufferPtr afterChanges = lastSaved();
     EXPECT_EQ(status(), "") << "the new photo's load cleared the done text";
@@ -386,7 +363,7 @@ TEST_F(SpecialEffectsScreen, ASaveIsWhatTheScreenShowedAtTheTap) {
 
 // The save draws the clip in its own units into 1024x768: the pro button where it lies.
 TEST_F(SpecialEffectsScreen, ASaveInAProStateHasTheProButtonWhereItLies) {
-    load(photoOfSize(400, 300));
+    load(patternPhoto(400, 300));
     tapEffect("A3");
     Node& button = *h.find("b2_pro");
     // Somewhere else in the image, partly beyond its right edge.
@@ -442,7 +419,7 @@ TEST_F(SpecialEffectsScreen, TheDoneTextLastsUntilTheStripAPhotoOrAnotherText) {
         {"a new pick", [&] { ASSERT_TRUE(h.tap("btnSearch3")); }, done, true},
         {"a pick cancelled", [&] { ASSERT_TRUE(h.tap("btnSearch3")); h.gallery().queueCancel(); h.tick(2); }, "Search canceled", true},
         {"a gallery error", [&] { ASSERT_TRUE(h.tap("btnSearch3")); h.gallery().queueError(); h.tick(2); }, "Error reading gallery", true},
-        {"a photo placed", [&] { load(photoOfSize(400, 300)); }, "", true},
+        {"a photo placed", [&] { load(patternPhoto(400, 300)); }, "", true},
         {"a press on the strip", [&] { h.pressAt(h.centreOf(*h.find("mascara"))); h.releaseAt(h.centreOf(*h.find("mascara"))); }, "", false},
         {"a press in a gap between thumbnails",
          [&] {
@@ -502,7 +479,7 @@ TEST(SpecialEffectsSupport, AGalleryThatCannotPickOrAddShowsTheMessageAndTheEffe
 }
 
 TEST_F(SpecialEffectsScreen, LeavingDropsThePhotoTheEffectAndThePlacement) {
-    load(photoOfSize(400, 300));
+    load(patternPhoto(400, 300));
     tapEffect("P5");
     ASSERT_TRUE(h.tap("ROTARCCW")) << h.error();
     const double startScale = 1;
