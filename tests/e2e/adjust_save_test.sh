@@ -11,20 +11,10 @@ cp "$PHOTO" "$WORK/gallery/"
 start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
-read -r x y < <(scene_node mainMenu/b_adjust)
-mark
-click_stage "$x" "$y"
-wait_state 'screen ajustemanual'
+tap_node mainMenu/b_adjust 'screen ajustemanual'
 shot "$WORK/adjust.png"
 
-read -r x y < <(scene_node manualAdjustScreen/btnSearch)
-mark
-click_stage "$x" "$y"
-wait_state 'picker open 1'
-# The picker's first cell: 24 from the left, under the 112-unit bar and a 12-unit gap, 216 across.
-mark
-click_stage 132 232
-wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+pick_first_photo manualAdjustScreen/btnSearch
 expect_change "$WORK/adjust.png" "$WORK/loaded.png"
 
 # Saturation up: the knob to the right end of its track.
@@ -35,17 +25,10 @@ drag_stage "$kx" "$ky" "$ex" "$ky"
 wait_state
 expect_change "$WORK/loaded.png" "$WORK/adjusted.png" $((WIDTH * HEIGHT / 50))
 
-read -r x y < <(scene_node manualAdjustScreen/btnSave)
-mark
-click_stage "$x" "$y"
-wait_file "$WORK/gallery/Tinta/*.jpg"
-wait_state 'busy 0'
-saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
-[ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
+save_one manualAdjustScreen/btnSave
 case "$(basename "$saved")" in Tinta_????????_??????.jpg) ;; *) fail "unexpected name $saved" ;; esac
 
 want=$(identify -format '%wx%h' "$PHOTO" 2>/dev/null)
-got=$(identify -format '%wx%h' "$saved" 2>/dev/null)
 [ "$got" = "$want" ] || fail "saved $got, the photo is $want"
 # Colour change beyond JPEG noise: the mean saturation rises clearly.
 sat() { convert "$1" -colorspace HSL -channel G -separate +channel -format '%[fx:mean]' info: 2>/dev/null; }

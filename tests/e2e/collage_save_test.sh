@@ -10,15 +10,9 @@ cp "$FIXTURES/photos/after-the-rain.jpg" "$FIXTURES/photos/sunset.jpg" "$WORK/ga
 start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
-read -r x y < <(scene_node mainMenu/b_frames)
-mark
-click_stage "$x" "$y"
-wait_state 'screen frames'
+tap_node mainMenu/b_frames 'screen frames'
 shot "$WORK/frames.png"
-read -r x y < <(scene_node framePretop/templates/faja2/marco1)
-mark
-click_stage "$x" "$y"
-wait_state
+tap_node framePretop/templates/faja2/marco1
 expect_change "$WORK/frames.png" "$WORK/board.png"
 
 # The stage point of a slot's centre (its search button), from the board's scene: the board's
@@ -56,14 +50,7 @@ xdotool mousemove --window "$WID" "$wx" "$wy" sleep 0.1 keydown ctrl click 4 cli
 wait_state
 expect_change "$previous" "$WORK/pinched.png" 2000
 
-read -r x y < <(scene_node framePretop/btnSave3)
-mark
-click_stage "$x" "$y"
-wait_file "$WORK/gallery/Tinta/*.jpg"
-wait_state 'busy 0'
-saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
-[ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
-got=$(identify -format '%wx%h' "$saved" 2>/dev/null)
+save_one framePretop/btnSave3
 [ "$got" = "1024x1024" ] || fail "saved $got, not 1024x1024"
 # Each cell's centre is a photo: no empty cell's face (#e6e4ee) and no search button (#ff6b57).
 for n in 1 2 3 4; do

@@ -134,3 +134,36 @@ wait_file() {
         sleep 0.1
     done
 }
+
+# tap_node SYMBOL/CHILD/... [PATTERN...]: a click on that scene node, then wait_state.
+tap_node() {
+    local x y
+    read -r x y < <(scene_node "$1")
+    shift
+    mark
+    click_stage "$x" "$y"
+    wait_state "$@"
+}
+
+# pick_first_photo SEARCH_NODE: the screen's search button opens the picker, whose first cell
+# (24 from the left, under the 112-unit bar and a 12-unit gap, 216 across) is taken and loaded.
+pick_first_photo() {
+    tap_node "$1" 'picker open 1'
+    mark
+    click_stage 132 232
+    wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+}
+
+# save_one SAVE_NODE: a tap on save, then waits for the one image it writes under the gallery's
+# Tinta folder: sets saved (its path) and got (its size, WxH).
+save_one() {
+    local x y
+    read -r x y < <(scene_node "$1")
+    mark
+    click_stage "$x" "$y"
+    wait_file "$WORK/gallery/Tinta/*.jpg"
+    wait_state 'busy 0'
+    saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
+    [ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
+    got=$(identify -format '%wx%h' "$saved" 2>/dev/null)
+}

@@ -20,25 +20,13 @@ cp "$PHOTO" "$WORK/gallery/"
 start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
-read -r x y < <(scene_node mainMenu/$MENU)
-mark
-click_stage "$x" "$y"
-wait_state "screen $LABEL"
+tap_node mainMenu/$MENU "screen $LABEL"
 shot "$WORK/screen.png"
 
-read -r x y < <(scene_node $SYMBOL/btnSearch3)
-mark
-click_stage "$x" "$y"
-wait_state 'picker open 1'
-mark
-click_stage 132 232  # the picker's first cell
-wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+pick_first_photo $SYMBOL/btnSearch3
 expect_change "$WORK/screen.png" "$WORK/loaded.png" $((WIDTH * HEIGHT / 50))
 
-read -r x y < <(scene_node $SYMBOL/tira/faja2/$THUMB/backing)
-mark
-click_stage "$x" "$y"
-wait_state
+tap_node $SYMBOL/tira/faja2/$THUMB/backing
 expect_change "$WORK/loaded.png" "$WORK/look.png" $((WIDTH * HEIGHT / 50))
 
 # Pinch in a little over the stage, then a quarter turn's half by the rotate button.
@@ -51,14 +39,7 @@ click_stage "$x" "$y"
 wait_state
 expect_change "$WORK/look.png" "$WORK/turned.png"
 
-read -r x y < <(scene_node $SYMBOL/btnSave3)
-mark
-click_stage "$x" "$y"
-wait_file "$WORK/gallery/Tinta/*.jpg"
-wait_state 'busy 0'
-saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
-[ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
-got=$(identify -format '%wx%h' "$saved" 2>/dev/null)
+save_one $SYMBOL/btnSave3
 [ "$got" = "1024x1024" ] || fail "saved $got, not 1024x1024"
 
 mean() { convert "$1" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null; }

@@ -8,10 +8,7 @@ mkdir -p "$WORK/gallery"
 start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
-read -r x y < <(scene_node mainMenu/b_adjust)
-mark
-click_stage "$x" "$y"
-wait_state 'screen ajustemanual'
+tap_node mainMenu/b_adjust 'screen ajustemanual'
 expect_change "$WORK/menu.png" "$WORK/adjust.png"
 
 mark

@@ -12,14 +12,8 @@ cp "$FIXTURES/photos/chelsea.png" "$WORK/opened.png"  # 451 x 300, named on the 
 start_app "$TINTA" "$WORK/gallery" "$WORK/opened.png"
 xdotool search --class "^$ID\$" | grep -qx "$WID" || fail "the window's class is not $ID"
 
-read -r x y < <(scene_node mainMenu/b_adjust)
-mark
-click_stage "$x" "$y"
-wait_state 'screen ajustemanual'
-read -r x y < <(scene_node manualAdjustScreen/btnSearch)
-mark
-click_stage "$x" "$y"
-wait_state 'picker open 2'  # the named photo and the gallery's
+tap_node mainMenu/b_adjust 'screen ajustemanual'
+tap_node manualAdjustScreen/btnSearch 'picker open 2'  # the named photo and the gallery's
 mark
 click_stage 132 232  # the first cell
 wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'

@@ -11,41 +11,19 @@ cp "$PHOTO" "$WORK/gallery/"
 start_app "$TINTA" "$WORK/gallery"
 shot "$WORK/menu.png"
 
-read -r x y < <(scene_node mainMenu/b_special)
-mark
-click_stage "$x" "$y"
-wait_state 'screen specialEffect'
+tap_node mainMenu/b_special 'screen specialEffect'
 shot "$WORK/effects.png"
 
-read -r x y < <(scene_node specialEffectsScreen/btnSearch3)
-mark
-click_stage "$x" "$y"
-wait_state 'picker open 1'
-mark
-click_stage 132 232
-wait_state 'picker closed' 'busy 0' 'photos [1-9][0-9]*'
+pick_first_photo specialEffectsScreen/btnSearch3
 expect_change "$WORK/effects.png" "$WORK/loaded.png" $((WIDTH * HEIGHT / 50))
 
-read -r x y < <(scene_node specialEffectsScreen/tira/faja2/miniWPA1)
-mark
-click_stage "$x" "$y"
-wait_state
+tap_node specialEffectsScreen/tira/faja2/miniWPA1
 expect_change "$WORK/loaded.png" "$WORK/effect.png" $((WIDTH * HEIGHT / 50))
 
-read -r x y < <(scene_node specialEffectsScreen/ROTARCW)
-mark
-click_stage "$x" "$y"
-wait_state
+tap_node specialEffectsScreen/ROTARCW
 expect_change "$WORK/effect.png" "$WORK/turned.png" $((WIDTH * HEIGHT / 100))
 
-read -r x y < <(scene_node specialEffectsScreen/btnSave3)
-mark
-click_stage "$x" "$y"
-wait_file "$WORK/gallery/Tinta/*.jpg"
-wait_state 'busy 0'
-saved=$(ls "$WORK/gallery/Tinta/"*.jpg)
-[ "$(echo "$saved" | wc -l)" -eq 1 ] || fail "more than one image saved: $saved"
-got=$(identify -format '%wx%h' "$saved" 2>/dev/null)
+save_one specialEffectsScreen/btnSave3
 [ "$got" = "1024x768" ] || fail "saved $got, not 1024x768"
 # The corner holds the effect's light grey backdrop, not white and not the photo's dark sky;
 # the middle holds the photo, turned, inside the print.
