@@ -126,15 +126,20 @@ Result<bool> Host::openWindow() {
 }
 
 void Host::requestWindowIcon() {
-    // The app's icon drawing, at a size window managers keep as it is, asked of the workers once
+    // The app's icon drawing, at a size window managers keep as it is, drawn on a worker once
     // the first frame is up (it is no part of it); until it comes, and without it, the window
     // has the system's default icon.
     iconAsked_ = true;
     constexpr int kIconPixels = 128;
     ArtPtr art = desktop::loadDeviceArt(options_.assetDir, "art/icons/" + options_.appId + ".svg");
     if (!art || art->width() <= 0 || art->height() <= 0) return;
-    const RasterPlan plan{kIconPixels / art->width(), kIconPixels / art->height(), kIconPixels, kIconPixels, true};
-    icon_ = art_.request(art, plan, ArtService::Priority::Ahead);
+    pool_.submit(
+        [this, art] {
+            auto drawn = rasteriseArt(*art, kIconPixels / art->width(), kIconPixels / art->height(), kIconPixels,
+                                      kIconPixels);
+            if (drawn) queue_.post([this, drawn] { setWindowIcon(*drawn); });
+        },
+        desktop::WorkerPool::Priority::Background);
 }
 
 void Host::setWindowIcon(const PixelBuffer& drawn) {
@@ -430,10 +435,6 @@ bool Host::step(int restLimitMs) {
     queue_.drain();
     if (quit_) return false;
     if (art_.tick()) renderer_.artArrived();
-    if (icon_ && icon_->ready()) {
-        if (icon_->pixels()) setWindowIcon(*icon_->pixels());
-        icon_.reset();
-    }
     double now = nowMs();
     gestures_.poll(now);
     route();

@@ -117,8 +117,7 @@ private:
     bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
     bool owedUpload_ = false;  // the window lacks a frame that was held back
     double holdSince_ = 0;
-    ArtRasterPtr icon_;        // the window's icon, drawn on a worker after the first frame
-    bool iconAsked_ = false;
+    bool iconAsked_ = false;  // the window's icon is drawn on a worker after the first frame
     bool quit_ = false;
     int exitCode_ = 0;
     uint32_t wakeEvent_ = 0;

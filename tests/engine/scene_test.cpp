@@ -366,7 +366,9 @@ TEST_F(Assets, WhatWaitedForTheLaterFilesIsCheckedWhenTheyAreRead) {
         SceneLibrary lib;
         auto first = lib.loadAssets(dir.string(), {"scenes/first.json"});
         ASSERT_TRUE(first.ok()) << first.error().message;
-        if (c.controller) ASSERT_TRUE(lib.registerController(c.controller, [](Node& n) { return std::make_unique<Controller>(n); }).ok());
+        if (c.controller) {
+            ASSERT_TRUE(lib.registerController(c.controller, [](Node& n) { return std::make_unique<Controller>(n); }).ok());
+        }
         auto r = lib.loadRest();
         ASSERT_FALSE(r.ok());
         EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
