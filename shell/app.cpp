@@ -45,7 +45,9 @@ Result<std::unique_ptr<App>> App::create(device::Device& device, Stage& stage, c
     app->impl_ = std::make_unique<Impl>(device, stage);
     Impl& impl = *app->impl_;
 
-    Result<bool> loaded = impl.library.loadAssets(assetDir);
+    // The menu's scenes are read now, the screens' when the first screen opens: the first
+    // frame waits for no scene it does not show.
+    Result<bool> loaded = impl.library.loadAssets(assetDir, {"scenes/app_root.json", "scenes/main_menu.json", "scenes/buttons.json"});
     if (!loaded) return loaded.error();
 
     AppContext& ctx = impl.ctx;

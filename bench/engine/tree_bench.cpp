@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display tree's own costs on a screen the size of the busiest ones: building it from the
-// scene definition, an idle tick, a hit test and a clip state change.
+// scene definition (and the app's own scene files), an idle tick, a hit test and a clip state change.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -106,6 +106,17 @@ void BM_ParseScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseScene)->Unit(benchmark::kMillisecond);
+
+// Every scene, preset and table file of the app, as the start reads them.
+void BM_LoadAppAssets(benchmark::State& state) {
+    for (auto _ : state) {
+        SceneLibrary lib;
+        auto r = lib.loadAssets(TINTA_ASSET_DIR);
+        if (!r) state.SkipWithError(r.error().message.c_str());
+        benchmark::DoNotOptimize(r.ok());
+    }
+}
+BENCHMARK(BM_LoadAppAssets)->Unit(benchmark::kMillisecond);
 
 void BM_InstantiateScreen(benchmark::State& state) {
     size_t nodes = 0;

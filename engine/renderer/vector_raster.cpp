@@ -90,6 +90,8 @@ std::shared_ptr<PixelBuffer> rasteriseText(const std::string& text, const TextSt
     });
 }
 
+void prepareText(const TextStyle& style) { rasteriseText("Ag", style, 64, 32, 1, 1, 64, 32); }
+
 std::shared_ptr<PixelBuffer> rasteriseShape(const ShapeStyle& style, double w, double h, double sx, double sy, int pw,
                                             int ph) {
     return rasterise(pw, ph, [&](cairo_t* cr) {

@@ -3,27 +3,39 @@
 
 #include "engine/bitmap_node.h"
 #include "engine/clip.h"
+#include "engine/node.h"
 #include "engine/picture_node.h"
 
 namespace tinta {
 
+bool SceneLibrary::readRest() const {
+    if (rest_.empty()) return false;
+    // The assets are the program's own: a fault in them ends it, naming the file and place.
+    auto read = const_cast<SceneLibrary*>(this)->loadRest();
+    if (!read) assetFault(read.error().message);
+    return true;
+}
+
 const SymbolDef* SceneLibrary::symbol(std::string_view name) const {
     auto it = symbols_.find(name);
+    if (it == symbols_.end() && readRest()) it = symbols_.find(name);
     return it == symbols_.end() ? nullptr : it->second.get();
 }
 
 const Table* SceneLibrary::table(std::string_view name) const {
     auto it = tables_.find(name);
+    if (it == tables_.end() && readRest()) it = tables_.find(name);
     return it == tables_.end() ? nullptr : &it->second;
 }
 
 const FilterList* SceneLibrary::preset(std::string_view id) const {
     auto it = presets_.find(id);
+    if (it == presets_.end() && readRest()) it = presets_.find(id);
     return it == presets_.end() ? nullptr : &it->second;
 }
 
 Result<bool> SceneLibrary::registerController(std::string symbolName, ControllerFactory factory) {
-    if (!symbols_.count(symbolName))
+    if (!symbols_.count(symbolName) && rest_.empty())
         return Error{"controller for \"" + symbolName + "\": no scene file defines that symbol"};
     controllers_[std::move(symbolName)] = std::move(factory);
     return true;
@@ -109,6 +121,7 @@ std::unique_ptr<Node> SceneLibrary::buildSymbol(const std::shared_ptr<const Symb
 std::unique_ptr<Node> SceneLibrary::build(const NodeDef& d) {
     if (d.symbol.empty()) return buildPlain(d);
     auto it = symbols_.find(d.symbol);
+    if (it == symbols_.end() && readRest()) it = symbols_.find(d.symbol);
     if (it == symbols_.end()) return nullptr;
     auto n = buildSymbol(it->second);
     applyCommon(*n, d);
@@ -118,6 +131,7 @@ std::unique_ptr<Node> SceneLibrary::build(const NodeDef& d) {
 
 std::unique_ptr<Node> SceneLibrary::instantiate(std::string_view symbolName) {
     auto it = symbols_.find(symbolName);
+    if (it == symbols_.end() && readRest()) it = symbols_.find(symbolName);
     if (it == symbols_.end()) return nullptr;
     auto n = buildSymbol(it->second);
     if (n->name().empty()) n->setName(std::string(symbolName));

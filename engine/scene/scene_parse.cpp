@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading scene files: JSON parsed into the immutable definitions (symbols, clip states,
 // filters, presets, tables) and checked as a whole (names among siblings, masks, symbols that
-// exist and do not contain themselves, art that opens), so a fault names its file and place at
-// start-up. Instantiating the definitions is library.cpp's.
+// exist and do not contain themselves, art that opens), so a fault names its file and place when
+// the files are read (at start-up, or for files left for later when they are first needed).
+// Instantiating the definitions is library.cpp's.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@ struct Loader {
     std::map<std::string, ArtPtr, std::less<>>& art;
     std::map<std::string, const json*, std::less<>> newSymbolJson;
     std::map<std::string, FilterList, std::less<>> newPresets;
+    // Where the files read later may still define a symbol: names used before that.
+    std::vector<SceneLibrary::Awaited>* awaited = nullptr;
 
     bool symbolKnown(std::string_view name) const {
         return oldSymbols.count(name) || newSymbolJson.count(name);
@@ -109,7 +112,10 @@ struct Loader {
         if (j.contains("kind")) kind = string(j["kind"], where + ".kind");
         if (j.contains("symbol")) {
             d.symbol = string(j["symbol"], where + ".symbol");
-            if (!symbolKnown(d.symbol)) fail(where + ".symbol", "unknown symbol " + inQuotes(d.symbol));
+            if (!symbolKnown(d.symbol)) {
+                if (!awaited) fail(where + ".symbol", "unknown symbol " + inQuotes(d.symbol));
+                awaited->push_back({d.symbol, where + ".symbol"});
+            }
             if (j.contains("kind")) fail(where, "an instance of a symbol takes its kind from the symbol");
             if (isBody) fail(where, "a symbol's body cannot itself be an instance of a symbol");
         }
@@ -369,8 +375,13 @@ Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const
     std::map<std::string, std::shared_ptr<const SymbolDef>, std::less<>> made;
     std::map<std::string, Table, std::less<>> newTables;
     auto artBefore = art_;
+    const size_t awaitedBefore = awaitedSymbols_.size();
+    // The last files to be read settle the names the earlier ones left open, and a symbol that
+    // contains itself may then run through symbols of both.
+    const bool later = !rest_.empty(), settles = !later && awaitedBefore > 0;
     try {
         Loader L{assetDir, symbols_, presets_, art_, {}, {}};
+        if (later) L.awaited = &awaitedSymbols_;
         std::map<std::string, std::string, std::less<>> definedIn;
         for (size_t f = 0; f < files.size(); ++f) {
             const std::string& name = files[f].name;
@@ -436,21 +447,30 @@ Result<bool> SceneLibrary::loadFiles(const std::vector<SourceFile>& files, const
             for (auto& p : s.pool) walk(p);
         };
         visit = [&](const std::string& name, const std::string& where) {
-            auto it = made.find(name);
-            if (it == made.end()) return;  // loaded before, so already checked
+            const SymbolDef* def = nullptr;
+            if (auto it = made.find(name); it != made.end()) def = it->second.get();
+            else if (auto old = symbols_.find(name); settles && old != symbols_.end()) def = old->second.get();
+            if (!def) return;  // loaded before, so already checked
             int& m = mark[name];
             if (m == 2) return;
             if (m == 1) fail(where, "symbol " + inQuotes(name) + " contains itself");
             m = 1;
-            refs(*it->second, [&](const std::string& ref, const std::string& w) { visit(ref, w); });
+            refs(*def, [&](const std::string& ref, const std::string& w) { visit(ref, w); });
             m = 2;
         };
         for (auto& [name, s] : made) visit(name, s->file + ": symbols." + name);
+        if (settles) {
+            for (auto& [name, s] : symbols_) visit(name, s->file + ": symbols." + name);
+            for (const Awaited& a : awaitedSymbols_)
+                if (!made.count(a.name) && !symbols_.count(a.name)) fail(a.where, "unknown symbol " + inQuotes(a.name));
+        }
         for (auto& [id, fl] : L.newPresets) presets_.emplace(id, std::move(fl));
     } catch (const Fault& f) {
         art_ = std::move(artBefore);
+        awaitedSymbols_.resize(awaitedBefore);
         return Error{f.message};
     }
+    if (settles) awaitedSymbols_.clear();
     for (auto& [name, s] : made) symbols_.emplace(name, std::move(s));
     for (auto& [name, t] : newTables) tables_.emplace(name, std::move(t));
     return true;
@@ -460,9 +480,24 @@ Result<bool> SceneLibrary::loadSceneText(const std::string& text, const std::str
     return loadFiles({{fileName, text}}, assetDir);
 }
 
-Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) {
-    namespace fs = std::filesystem;
+Result<std::vector<SceneLibrary::SourceFile>> SceneLibrary::readFiles(const std::vector<std::string>& paths) {
     std::vector<SourceFile> files;
+    for (const std::string& path : paths) {
+        std::filesystem::path p(path);
+        std::ifstream in(p, std::ios::binary);
+        if (!in) return Error{p.parent_path().filename().string() + "/" + p.filename().string() + ": cannot open the file"};
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        files.push_back({p.filename().string(), ss.str()});
+    }
+    return files;
+}
+
+Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) { return loadAssets(assetDir, {}); }
+
+Result<bool> SceneLibrary::loadAssets(const std::string& assetDir, const std::vector<std::string>& first) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> now, later;
     for (const char* folder : {"presets", "scenes", "tables"}) {
         fs::path dir = fs::path(assetDir) / folder;
         std::error_code ec;
@@ -472,16 +507,34 @@ Result<bool> SceneLibrary::loadAssets(const std::string& assetDir) {
             if (e.is_regular_file() && e.path().extension() == ".json") found.push_back(e.path());
         std::sort(found.begin(), found.end());
         for (auto& p : found) {
-            std::ifstream in(p, std::ios::binary);
-            std::string name = std::string(folder) + "/" + p.filename().string();
-            if (!in) return Error{name + ": cannot open the file"};
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            files.push_back({p.filename().string(), ss.str()});
+            const std::string rel = std::string(folder) + "/" + p.filename().string();
+            const bool wanted = first.empty() || std::find(first.begin(), first.end(), rel) != first.end();
+            (wanted ? now : later).push_back(p.string());
         }
     }
-    if (files.empty()) return Error{assetDir + ": no scene files in scenes/ or presets/"};
-    return loadFiles(files, assetDir);
+    if (now.empty() && later.empty()) return Error{assetDir + ": no scene files in scenes/ or presets/"};
+    auto files = readFiles(now);
+    if (!files) return files.error();
+    rest_ = std::move(later);
+    restDir_ = assetDir;
+    Result<bool> loaded = loadFiles(files.value(), assetDir);
+    if (!loaded) rest_.clear();
+    return loaded;
+}
+
+Result<bool> SceneLibrary::loadRest() {
+    if (restFault_) return *restFault_;
+    if (rest_.empty()) return true;
+    const std::vector<std::string> paths = std::move(rest_);
+    rest_.clear();
+    auto files = readFiles(paths);
+    Result<bool> loaded = files ? loadFiles(files.value(), restDir_) : Result<bool>(files.error());
+    for (auto& [name, factory] : controllers_) {
+        if (!loaded || symbols_.count(name)) continue;
+        loaded = Error{"controller for \"" + name + "\": no scene file defines that symbol"};
+    }
+    if (!loaded) restFault_ = loaded.error();
+    return loaded;
 }
 
 }  // namespace tinta

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/renderer/bounds.h"
 #include "engine/renderer/kernels.h"
@@ -64,6 +65,8 @@ Host::Host(Options options)
       router_(stage_, overlay_),
       art_(artThreads()) {
     renderer_.setArtService(&art_);
+    // The menu's first frame draws text: a worker loads its font while the window opens.
+    pool_.submit([] { prepareText(TextStyle{}); }, desktop::WorkerPool::Priority::Background);
     device_ = std::make_unique<desktop::DesktopDevice>(options_.galleryFolder, overlay_, queue_, pool_, *this);
     if (!options_.advertLink.empty()) overlay_.setAdvertLink([this] { openLink(options_.advertLink); });
 }
@@ -117,32 +120,46 @@ Result<bool> Host::openWindow() {
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Error{std::string("Cannot open the window: ") + SDL_GetError()};
-    setWindowIcon();
     SDL_SetWindowMinimumSize(window_, 180, 320);
     if (!SDL_GetWindowSurface(window_)) return Error{std::string("Cannot draw into the window: ") + SDL_GetError()};
     return true;
 }
 
-void Host::setWindowIcon() {
-    // The app's icon drawing, at a size window managers keep as it is; without it the window
-    // simply has the system's default icon.
+void Host::requestWindowIcon() {
+    // The app's icon drawing, at a size window managers keep as it is, drawn on a worker once
+    // the first frame is up (it is no part of it); until it comes, and without it, the window
+    // has the system's default icon.
+    iconAsked_ = true;
     constexpr int kIconPixels = 128;
     ArtPtr art = desktop::loadDeviceArt(options_.assetDir, "art/icons/" + options_.appId + ".svg");
     if (!art || art->width() <= 0 || art->height() <= 0) return;
-    auto icon = rasteriseArt(*art, kIconPixels / art->width(), kIconPixels / art->height(), kIconPixels, kIconPixels);
-    if (!icon) return;
+    pool_.submit(
+        [this, art] {
+            auto drawn = rasteriseArt(*art, kIconPixels / art->width(), kIconPixels / art->height(), kIconPixels,
+                                      kIconPixels);
+            if (drawn) queue_.post([this, drawn] { setWindowIcon(*drawn); });
+        },
+        desktop::WorkerPool::Priority::Background);
+}
+
+void Host::setWindowIcon(const PixelBuffer& drawn) {
     // Window icons are straight colour; the drawing comes premultiplied.
-    for (int y = 0; y < icon->height(); ++y) {
-        uint32_t* row = icon->row(y);
-        for (int x = 0; x < icon->width(); ++x) {
+    std::vector<uint32_t> straight(size_t(drawn.width()) * size_t(drawn.height()));
+    for (int y = 0; y < drawn.height(); ++y) {
+        const uint32_t* row = drawn.row(y);
+        uint32_t* out = straight.data() + size_t(y) * size_t(drawn.width());
+        for (int x = 0; x < drawn.width(); ++x) {
             const uint32_t p = row[x], a = p >> 24;
-            if (a == 0 || a == 255) continue;
+            if (a == 0 || a == 255) {
+                out[x] = p;
+                continue;
+            }
             auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-            row[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+            out[x] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
         }
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->data(), icon->width(), icon->height(), 32,
-                                                              icon->stride() * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(straight.data(), drawn.width(), drawn.height(), 32,
+                                                              drawn.width() * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return;
     SDL_SetWindowIcon(window_, surface);
     SDL_FreeSurface(surface);
@@ -374,6 +391,7 @@ void Host::draw() {
     }
     SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     ++framesPresented_;
+    if (!iconAsked_) requestWindowIcon();
     dirty_ = false;
     owedUpload_ = false;
     if (!options_.frameTimesFile.empty()) frameTimes_.push_back({started, nowMs() - started});

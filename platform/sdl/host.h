@@ -82,7 +82,8 @@ public:
 private:
     explicit Host(Options options);
     Result<bool> openWindow();
-    void setWindowIcon();
+    void requestWindowIcon();
+    void setWindowIcon(const PixelBuffer& drawn);
     void handle(const SDL_Event& e);
     void route();
     void draw();
@@ -115,6 +116,7 @@ private:
     bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
     bool owedUpload_ = false;  // the window lacks a frame that was held back
     double holdSince_ = 0;
+    bool iconAsked_ = false;  // the window's icon is drawn on a worker after the first frame
     bool quit_ = false;
     int exitCode_ = 0;
     uint32_t wakeEvent_ = 0;

@@ -301,5 +301,91 @@ TEST_F(Assets, AssetFoldersShareOneNamespace) {
         << dup.error().message;
 }
 
+TEST_F(Assets, FilesLeftForLaterAreReadWhenFirstNeeded) {
+    // The first file uses a symbol, a table and a controller's symbol that only the later ones define.
+    writeFile(dir / "scenes/menu.json",
+              R"({"symbols": {"menu": {"kind": "clip", "pool": {"home": {"name": "home"}, "screen": {"symbol": "screen"}},
+                 "states": [{"children": ["home"]}, {"label": "open", "children": ["screen"]}]}}})");
+    writeFile(dir / "scenes/screen.json",
+              R"({"symbols": {"screen": {"children": [{"name": "tile", "symbol": "tile"}]}}})");
+    writeFile(dir / "scenes/tile.json", R"({"symbols": {"tile": {"kind": "picture", "art": "art/dot.svg"}}})");
+    writeFile(dir / "tables/rows.json", R"({"tables": {"rows": {"columns": ["a"], "rows": [[1], [2]]}}})");
+
+    SceneLibrary lib;
+    ASSERT_TRUE(lib.loadAssets(dir.string(), {"scenes/menu.json"}).ok());
+    EXPECT_TRUE(lib.hasRest());
+    int made = 0;
+    ASSERT_TRUE(lib.registerController("tile", [&made](Node& n) {
+                       ++made;
+                       return std::make_unique<Controller>(n);
+                   }).ok());
+    auto menu = lib.instantiate("menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(lib.hasRest()) << "the menu's first state needs nothing from the other files";
+
+    // Entering the state that shows the screen builds it from the files read now.
+    auto* clip = static_cast<Clip*>(menu.get());
+    clip->gotoAndStop(2);
+    EXPECT_FALSE(lib.hasRest());
+    Node* tile = menu->find("screen/tile");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->symbol(), "tile");
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(lib.table("rows"), nullptr);
+    EXPECT_EQ(lib.table("rows")->size(), 2u);
+
+    // A lookup reads them as well.
+    SceneLibrary other;
+    ASSERT_TRUE(other.loadAssets(dir.string(), {"scenes/menu.json"}).ok());
+    ASSERT_NE(other.table("rows"), nullptr);
+    EXPECT_FALSE(other.hasRest());
+}
+
+TEST_F(Assets, WhatWaitedForTheLaterFilesIsCheckedWhenTheyAreRead) {
+    struct Case {
+        const char* first;  // scenes/first.json
+        const char* later;  // scenes/later.json
+        const char* controller;
+        const char* message;
+    } cases[] = {
+        {R"({"symbols": {"menu": {"children": [{"symbol": "ghost"}]}}})", R"({"symbols": {"screen": {}}})", nullptr,
+         R"(first.json: symbols.menu.children[0].symbol: unknown symbol "ghost")"},
+        {R"({"symbols": {"menu": {}}})", R"({"symbols": {"screen": {}}})", "nothing",
+         R"(controller for "nothing": no scene file defines that symbol)"},
+        // A loop through symbols of both: s holds t, t holds s.
+        {R"({"symbols": {"s": {"children": [{"symbol": "t"}]}}})",
+         R"({"symbols": {"t": {"children": [{"children": [{"symbol": "s"}]}]}}})", nullptr, "contains itself"},
+        {R"({"symbols": {"menu": {}}})", R"({"symbols": {"screen": )", nullptr, "later.json: malformed JSON"},
+        {R"({"symbols": {"menu": {}}})", R"({"symbols": {"menu": {}}})", nullptr,
+         R"(later.json: symbols.menu: symbol "menu" is already defined in first.json)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.later);
+        writeFile(dir / "scenes/first.json", c.first);
+        writeFile(dir / "scenes/later.json", c.later);
+        SceneLibrary lib;
+        auto first = lib.loadAssets(dir.string(), {"scenes/first.json"});
+        ASSERT_TRUE(first.ok()) << first.error().message;
+        if (c.controller) {
+            ASSERT_TRUE(lib.registerController(c.controller, [](Node& n) { return std::make_unique<Controller>(n); }).ok());
+        }
+        auto r = lib.loadRest();
+        ASSERT_FALSE(r.ok());
+        EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
+        // The fault stands: it is not read again, and not forgotten.
+        auto again = lib.loadRest();
+        ASSERT_FALSE(again.ok());
+        EXPECT_EQ(again.error().message, r.error().message);
+    }
+}
+
+TEST_F(Assets, AFaultInTheLaterFilesFoundByABuildIsAnAssetFault) {
+    writeFile(dir / "scenes/first.json", R"({"symbols": {"menu": {"children": [{"symbol": "screen"}]}}})");
+    writeFile(dir / "scenes/later.json", R"({"symbols": {"screen": {"kind": "picture", "art": "art/missing.svg"}}})");
+    SceneLibrary lib;
+    ASSERT_TRUE(lib.loadAssets(dir.string(), {"scenes/first.json"}).ok());
+    EXPECT_DEATH(lib.instantiate("menu"), "asset fault: later.json: symbols.screen.art: cannot load art");
+}
+
 }  // namespace
 }  // namespace tinta
