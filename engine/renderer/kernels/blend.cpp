@@ -131,6 +131,11 @@ template <BlendMode M>
 void compositeLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t opacity) {
     const I op = set16(int(opacity));
     const bool scale = opacity < 255;
+    // Without opacity an addition is one saturating add per block, kept out of the blocks'
+    // branch so that several run side by side.
+    if constexpr (M == BlendMode::Add) {
+        if (!scale) return mapRow(dst, src, n, [](I d, I s) { return adds8(s, d); });
+    }
     auto block = [&](I s, I d) {
         if constexpr (M == BlendMode::Add) {
             if (!scale) return adds8(s, d);
