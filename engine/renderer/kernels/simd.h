@@ -389,6 +389,8 @@ inline Halves alphas(Halves h) {
     I a = mul32(srl32(h.hi, 16), set32(0x10001));
     return {a, a};
 }
+// Whether every pixel's alpha is 255.
+inline bool opaque(Halves h) { return vminvq_u32(vcgeq_u32(h.hi, vdupq_n_u32(255u << 16))) != 0; }
 // A value per pixel, held in both 16-bit lanes of each pixel's 32 bits, for every lane of it.
 inline Halves perPixel(I v) { return {v, v}; }
 // Sums of adjacent 32-bit lanes: a's pairs, then b's.
