@@ -40,7 +40,7 @@ namespace tinta::kernels::TINTA_KERNELS_ISA {
 void maskRow(uint32_t* px, const uint32_t* mask, int n) {
     using namespace simd;
     auto block = [](I p, I m) {
-        Halves c = unpack(p), a = alphas(unpack(m));
+        Halves c = unpack(p), a = alphasOf(m);
         return packInRange({div255(mul16(c.lo, a.lo)), div255(mul16(c.hi, a.hi))});
     };
     mapRow(px, mask, n, block);

@@ -389,6 +389,11 @@ inline Halves alphas(Halves h) {
     I a = mul32(srl32(h.hi, 16), set32(0x10001));
     return {a, a};
 }
+// The alphas of a block's pixels, laid out as unpack lays out their channels.
+inline Halves alphasOf(I v) {
+    I a = mul32(srl32(v, 24), set32(0x10001));
+    return {a, a};
+}
 // Whether every pixel's alpha is 255.
 inline bool opaque(Halves h) { return vminvq_u32(vcgeq_u32(h.hi, vdupq_n_u32(255u << 16))) != 0; }
 // A value per pixel, held in both 16-bit lanes of each pixel's 32 bits, for every lane of it.
@@ -400,6 +405,7 @@ inline Halves unpack(I v) { return {lo8(v), hi8(v)}; }
 inline I pack(Halves h) { return pack16(h.lo, h.hi); }
 inline I packInRange(Halves h) { return pack16(h.lo, h.hi); }
 inline Halves alphas(Halves h) { return {alphas16(h.lo), alphas16(h.hi)}; }
+inline Halves alphasOf(I v) { return alphas(unpack(v)); }
 inline Halves perPixel(I v) { return {unpacklo32(v, v), unpackhi32(v, v)}; }
 #endif
 // a - b per channel, in 16-bit lanes that wrap.
@@ -432,7 +438,7 @@ inline I join(F b, F g, F r, F a) {
 #if defined(__ARM_NEON)
 constexpr int kBlocksInFlight = 4;
 #else
-constexpr int kBlocksInFlight = 4;
+constexpr int kBlocksInFlight = 1;
 #endif
 
 // Runs `block` over a row of `n` pixels in place, kPixels at a time; the last few go through a
