@@ -286,9 +286,9 @@ inline I bilinear(I top, I bottom, I wy, I wx) {
     return srl32(add32(madd16(interleaveHalves16(col), wx), set32(8192)), 14);
 }
 
+#if defined(__ARM_NEON)
 // The kPixels bilinear samples of the taps fetchPairs gives, rounded to 16-bit channels laid out
 // as unpack lays out pixels; `wx` and `wy` hold each sample's weights (0..127) in 32-bit lanes.
-#if defined(__ARM_NEON)
 // With the channels of the taps split into even and odd bytes, each 32-bit lane holds two
 // channels of one tap. Each row's left and right taps are blended first: at most 255 * 128 per
 // channel, so 16-bit lanes hold it, and a sample's two taps are neighbouring lanes. Then the
@@ -309,15 +309,6 @@ inline Halves samples(I t0, I t1, I b0, I b1, I wx, I wy, I k128) {
     I c0 = down(band(top.lo, low), band(bottom.lo, low)), c2 = down(srl32(top.lo, 16), srl32(bottom.lo, 16));
     I c1 = down(band(top.hi, low), band(bottom.hi, low)), c3 = down(srl32(top.hi, 16), srl32(bottom.hi, 16));
     return {bor(c0, sll32(c2, 16)), bor(c1, sll32(c3, 16))};
-}
-#else
-inline Halves samples(I t0, I t1, I b0, I b1, I wx, I wy, I k128) {
-    wy = bor(wy, sll32(wy, 16));
-    wx = bor(sub32(k128, wx), sll32(wx, 16));
-    return {packs32(bilinear(lo8(t0), lo8(b0), spread32<0>(wy), spread32<0>(wx)),
-                    bilinear(hi8(t0), hi8(b0), spread32<1>(wy), spread32<1>(wx))),
-            packs32(bilinear(lo8(t1), lo8(b1), spread32<2>(wy), spread32<2>(wx)),
-                    bilinear(hi8(t1), hi8(b1), spread32<3>(wy), spread32<3>(wx)))};
 }
 #endif
 
@@ -356,6 +347,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
     // `y + 1`, composited onto `out`.
     auto block = [&](uint32_t* out, I us, I vs, I x, I y) {
         I wx = band(srl32(us, 9), k127), wy = band(srl32(vs, 9), k127);
+#if defined(__ARM_NEON)
         I t0, t1, b0, b1;
         fetchPairs(src.pixels, src.stride, add32(mul32(y, stride), x), t0, t1, b0, b1);
         Halves s = samples(t0, t1, b0, b1, wx, wy, k128);
@@ -363,15 +355,32 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
             s.lo = div255(mul16(s.lo, op));
             s.hi = div255(mul16(s.hi, op));
         }
-#if defined(__ARM_NEON)
         // Opaque samples cover the backdrop whole, as source-over gives them.
         if (opaque(s)) return store(out, packInRange(s));
-#endif
         // Source-over; a transparent sample is all zeros and leaves the pixel as it was.
         Halves d = unpack(load(out)), sa = alphas(s);
         I lo = add16(s.lo, div255(mul16(d.lo, sub16(k255, sa.lo))));
         I hi = add16(s.hi, div255(mul16(d.hi, sub16(k255, sa.hi))));
         store(out, pack({lo, hi}));
+#else
+        wy = bor(wy, sll32(wy, 16));
+        wx = bor(sub32(k128, wx), sll32(wx, 16));
+        I t0, t1, b0, b1;
+        fetchPairs(src.pixels, src.stride, add32(mul32(y, stride), x), t0, t1, b0, b1);
+        I s0 = packs32(bilinear(lo8(t0), lo8(b0), spread32<0>(wy), spread32<0>(wx)),
+                       bilinear(hi8(t0), hi8(b0), spread32<1>(wy), spread32<1>(wx)));
+        I s1 = packs32(bilinear(lo8(t1), lo8(b1), spread32<2>(wy), spread32<2>(wx)),
+                       bilinear(hi8(t1), hi8(b1), spread32<3>(wy), spread32<3>(wx)));
+        if (opacity < 255) {
+            s0 = div255(mul16(s0, op));
+            s1 = div255(mul16(s1, op));
+        }
+        // Source-over; a transparent sample is all zeros and leaves the pixel as it was.
+        I d = load(out);
+        I lo = add16(s0, div255(mul16(lo8(d), sub16(k255, alphas16(s0)))));
+        I hi = add16(s1, div255(mul16(hi8(d), sub16(k255, alphas16(s1)))));
+        store(out, pack16(lo, hi));
+#endif
     };
     for (; i + kPixels <= to; i += kPixels, u += kPixels * span.du, v += kPixels * span.dv) {
         I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
