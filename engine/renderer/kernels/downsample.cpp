@@ -49,11 +49,12 @@ void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int sr
     const I two = set16(2);
     int x = 0;
 #if defined(__ARM_NEON)
-    // Sixteen pixels of each row at a time: with the channels split into even and odd bytes, a
-    // block's sums of a channel are sums of adjacent 32-bit lanes, and no 16-bit lane overflows.
-    for (; x + 4 * kPixels <= srcWidth; x += 4 * kPixels) {
-        I r[2];
-        for (int k = 0; k < 2; ++k) {
+    // Two vectors of each row give one block of kPixels: with the channels split into even and
+    // odd bytes, a block's sums of a channel are sums of adjacent 32-bit lanes, and no 16-bit
+    // lane overflows. Several blocks at a time, side by side.
+    for (; x + 2 * kBlocksInFlight * kPixels <= srcWidth; x += 2 * kBlocksInFlight * kPixels) {
+        I r[kBlocksInFlight];
+        for (int k = 0; k < kBlocksInFlight; ++k) {
             const int at = x + 2 * k * kPixels;
             I a0 = load(r0 + at), a1 = load(r0 + at + kPixels), b0 = load(r1 + at), b1 = load(r1 + at + kPixels);
             Halves p0 = unpack(a0), p1 = unpack(a1), q0 = unpack(b0), q1 = unpack(b1);
@@ -61,8 +62,7 @@ void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int sr
             I odd = addPairs32(add16(p0.hi, q0.hi), add16(p1.hi, q1.hi));
             r[k] = packInRange({srl16(add16(even, two), 2), srl16(add16(odd, two), 2)});
         }
-        store(out + x / 2, r[0]);
-        store(out + x / 2 + kPixels, r[1]);
+        for (int k = 0; k < kBlocksInFlight; ++k) store(out + x / 2 + k * kPixels, r[k]);
     }
 #endif
     for (; x + kPixels <= srcWidth; x += kPixels) {
