@@ -43,20 +43,16 @@ arm64_programs=(engine/renderer/engine_renderer_kernels_tests engine/renderer/en
 # Only what runs here is built (and the app, for its package): the tools and the other suites
 # are the native build's.
 cmake --build build/arm64 -j"$jobs" --target tinta "${arm64_programs[@]##*/}"
-# Known to differ on arm64 and left to the renderer's owners: a damaged frame drawn over layers
-# cached in another run of changes is not the full drawing there.
-arm64_known='RandomChanges/DamagedFrames.EqualAFullDrawingAfterEveryChange/cachedLayersOtherRun'
 mkdir -p build/arm64/qemu-logs
 arm64_run() {
   local log=build/arm64/qemu-logs/$(basename "$1").log
-  if SDL_VIDEODRIVER=dummy timeout 900 qemu-aarch64 -L / "build/arm64/tests/$1" --gtest_filter="-$arm64_known" >"$log" 2>&1; then
+  if SDL_VIDEODRIVER=dummy timeout 900 qemu-aarch64 -L / "build/arm64/tests/$1" >"$log" 2>&1; then
     echo "arm64 ok: $1 ($(grep -E '^\[==========\] .* ran' "$log" | sed 's/.*\] //'))"
   else
     echo "arm64 FAILED: $1 (see $log)"; grep -E '^\[  FAILED  \]' "$log" | sort -u; return 1
   fi
 }
 export -f arm64_run
-export arm64_known
 printf '%s\n' "${arm64_programs[@]}" | xargs -P"$jobs" -I{} bash -c 'arm64_run {}'
 grep -h '^\[ targets' build/arm64/qemu-logs/engine_renderer_kernels_tests.log
 ctest --test-dir build/arm64 --output-on-failure -R '^deb_package$'

@@ -32,6 +32,9 @@ constexpr int64_t kWholeLayerPixels = int64_t(1) << 20;
 constexpr int64_t kKeptBitmapPixels = int64_t(1) << 20;
 // Device coordinates are clamped to this before they become pixel indices.
 constexpr double kHuge = double(1 << 28);
+// Bilinear samples reach a pixel beyond a bitmap's rounded bounds: a node is drawn wherever that
+// fringe meets the clip, or a frame drawn in part would lose the fringe at the part's edge.
+constexpr int kSampleReach = 1;
 
 using namespace pixel_rect;
 
@@ -268,7 +271,7 @@ struct Renderer::Impl {
         for (const auto& c : n.children()) {
             if (!c->visible() || c->isMask()) continue;
             Affine cd = device * c->localTransform();
-            if (isEmpty(intersect(roundOut(deviceBounds(*c, cd)), clip))) continue;
+            if (isEmpty(intersect(grow(roundOut(deviceBounds(*c, cd)), kSampleReach, kSampleReach), clip))) continue;
             drawNodeAt(*c, t, clip, cd, ctx);
         }
     }
@@ -293,7 +296,7 @@ struct Renderer::Impl {
             return;
         }
         if (drawTurnedWhole(px, t, clip, device)) return;
-        PixelRect r = intersect(grow(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), 1, 1), clip);
+        PixelRect r = intersect(grow(roundOut(device.mapRect({0, 0, double(px.width()), double(px.height())})), kSampleReach, kSampleReach), clip);
         if (isEmpty(r)) return;
         Affine inv = device.inverted();
         double step = std::max(std::hypot(inv.a, inv.b), std::hypot(inv.c, inv.d));

@@ -113,15 +113,13 @@ I blendTerm(I s, I sa, I d, I da) {
     }
 }
 
-// One half (16-bit lanes) of a block.
+// One half (16-bit lanes) of a block, with each lane's source and backdrop alpha.
 template <BlendMode M>
-I blendHalf(I s, I d) {
-    I sa = alphas16(s);
+I blendHalf(I s, I sa, I d, I da) {
     I mask255 = set16(255);
     if constexpr (M == BlendMode::Normal) {
         return add16(s, div255(mul16(d, bxor(sa, mask255))));
     } else {
-        I da = alphas16(d);
         I sum = add16(add16(mul16(bxor(sa, mask255), d), mul16(bxor(da, mask255), s)), blendTerm<M>(s, sa, d, da));
         return div255(sum);
     }
@@ -131,19 +129,25 @@ template <BlendMode M>
 void compositeLoop(uint32_t* dst, const uint32_t* src, int n, uint32_t opacity) {
     const I op = set16(int(opacity));
     const bool scale = opacity < 255;
+    // Without opacity an addition is one saturating add per block, kept out of the blocks'
+    // branch so that several run side by side.
+    if constexpr (M == BlendMode::Add) {
+        if (!scale) return mapRow(dst, src, n, [](I d, I s) { return adds8(s, d); });
+    }
     auto block = [&](I s, I d) {
         if constexpr (M == BlendMode::Add) {
             if (!scale) return adds8(s, d);
         }
-        I slo = lo8(s), shi = hi8(s);
+        Halves sh = unpack(s);
         if (scale) {
-            slo = div255(mul16(slo, op));
-            shi = div255(mul16(shi, op));
+            sh.lo = div255(mul16(sh.lo, op));
+            sh.hi = div255(mul16(sh.hi, op));
         }
         if constexpr (M == BlendMode::Add) {
-            return adds8(pack16(slo, shi), d);
+            return adds8(packInRange(sh), d);
         } else {
-            return pack16(blendHalf<M>(slo, lo8(d)), blendHalf<M>(shi, hi8(d)));
+            Halves dh = unpack(d), sa = alphas(sh), da = alphas(dh);
+            return pack({blendHalf<M>(sh.lo, sa.lo, dh.lo, da.lo), blendHalf<M>(sh.hi, sa.hi, dh.hi, da.hi)});
         }
     };
     mapRow(dst, src, n, [&](I d, I s) { return block(s, d); });

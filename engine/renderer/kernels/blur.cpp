@@ -227,20 +227,21 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
         I lo = load16(s), hi = load16(s + L);
         if constexpr (Add && Sub) {
             I a = load(add + i), b = load(sub + i);
-            lo = add16(lo, differenceLo(a, b));
-            hi = add16(hi, differenceHi(a, b));
+            Halves d = difference(a, b);
+            lo = add16(lo, d.lo);
+            hi = add16(hi, d.hi);
         } else if constexpr (Add) {
-            I a = load(add + i);
-            lo = add16(lo, lo8(a));
-            hi = add16(hi, hi8(a));
+            Halves a = unpack(load(add + i));
+            lo = add16(lo, a.lo);
+            hi = add16(hi, a.hi);
         } else if constexpr (Sub) {
-            I b = load(sub + i);
-            lo = sub16(lo, lo8(b));
-            hi = sub16(hi, hi8(b));
+            Halves b = unpack(load(sub + i));
+            lo = sub16(lo, b.lo);
+            hi = sub16(hi, b.hi);
         }
         store16(s, lo);
         store16(s + L, hi);
-        if constexpr (Out) store(out + i, pack16(div(lo), div(hi)));
+        if constexpr (Out) store(out + i, packInRange({div(lo), div(hi)}));
     }
     for (; i < n; ++i) {
         uint32_t v = 0;
@@ -318,14 +319,16 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
     const int width = w.width;  // in a local, since the stores below could alias `w`
     I lo = set16(int(w.half)), hi = lo;
     for (int j = 0; j < width; ++j) {
-        lo = add16(lo, lo8(cols[j]));
-        hi = add16(hi, hi8(cols[j]));
+        Halves c = unpack(cols[j]);
+        lo = add16(lo, c.lo);
+        hi = add16(hi, c.hi);
     }
     auto step = [&](I* col) {
         I a = col[width], b = col[0];
-        lo = add16(lo, differenceLo(a, b));
-        hi = add16(hi, differenceHi(a, b));
-        col[0] = pack16(div(lo), div(hi));
+        Halves d = difference(a, b);
+        lo = add16(lo, d.lo);
+        hi = add16(hi, d.hi);
+        col[0] = packInRange({div(lo), div(hi)});
     };
     I* col = cols;
     for (I* last = cols + (n & ~1); col < last; col += 2) {
@@ -378,12 +381,13 @@ void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t i
         uint32_t* o = out + i;
         for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
             I x0 = load(a), y0 = load(b), x1 = load(a + kPixels), y1 = load(b + kPixels);
-            lo0 = add16(lo0, differenceLo(x0, y0));
-            hi0 = add16(hi0, differenceHi(x0, y0));
-            lo1 = add16(lo1, differenceLo(x1, y1));
-            hi1 = add16(hi1, differenceHi(x1, y1));
-            store(o, pack16(div(lo0), div(hi0)));
-            store(o + kPixels, pack16(div(lo1), div(hi1)));
+            Halves d0 = difference(x0, y0), d1 = difference(x1, y1);
+            lo0 = add16(lo0, d0.lo);
+            hi0 = add16(hi0, d0.hi);
+            lo1 = add16(lo1, d1.lo);
+            hi1 = add16(hi1, d1.hi);
+            store(o, packInRange({div(lo0), div(hi0)}));
+            store(o + kPixels, packInRange({div(lo1), div(hi1)}));
         }
         store16(s, lo0);
         store16(s + L, hi0);
@@ -397,9 +401,10 @@ void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t i
         uint32_t* o = out + i;
         for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
             I x = load(a), y = load(b);
-            lo = add16(lo, differenceLo(x, y));
-            hi = add16(hi, differenceHi(x, y));
-            store(o, pack16(div(lo), div(hi)));
+            Halves d = difference(x, y);
+            lo = add16(lo, d.lo);
+            hi = add16(hi, d.hi);
+            store(o, packInRange({div(lo), div(hi)}));
         }
         store16(s, lo);
         store16(s + L, hi);

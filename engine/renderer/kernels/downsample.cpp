@@ -48,6 +48,23 @@ void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int sr
     using namespace simd;
     const I two = set16(2);
     int x = 0;
+#if defined(__ARM_NEON)
+    // Two vectors of each row give one block of kPixels: with the channels split into even and
+    // odd bytes, a block's sums of a channel are sums of adjacent 32-bit lanes, and no 16-bit
+    // lane overflows. Several blocks at a time, side by side.
+    for (; x + 2 * kBlocksInFlight * kPixels <= srcWidth; x += 2 * kBlocksInFlight * kPixels) {
+        I r[kBlocksInFlight];
+        for (int k = 0; k < kBlocksInFlight; ++k) {
+            const int at = x + 2 * k * kPixels;
+            I a0 = load(r0 + at), a1 = load(r0 + at + kPixels), b0 = load(r1 + at), b1 = load(r1 + at + kPixels);
+            Halves p0 = unpack(a0), p1 = unpack(a1), q0 = unpack(b0), q1 = unpack(b1);
+            I even = addPairs32(add16(p0.lo, q0.lo), add16(p1.lo, q1.lo));
+            I odd = addPairs32(add16(p0.hi, q0.hi), add16(p1.hi, q1.hi));
+            r[k] = packInRange({srl16(add16(even, two), 2), srl16(add16(odd, two), 2)});
+        }
+        for (int k = 0; k < kBlocksInFlight; ++k) store(out + x / 2 + k * kPixels, r[k]);
+    }
+#endif
     for (; x + kPixels <= srcWidth; x += kPixels) {
         I a = load(r0 + x), b = load(r1 + x);
         I lo = add16(lo8(a), lo8(b)), hi = add16(hi8(a), hi8(b));

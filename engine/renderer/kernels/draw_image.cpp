@@ -286,6 +286,32 @@ inline I bilinear(I top, I bottom, I wy, I wx) {
     return srl32(add32(madd16(interleaveHalves16(col), wx), set32(8192)), 14);
 }
 
+#if defined(__ARM_NEON)
+// The kPixels bilinear samples of the taps fetchPairs gives, rounded to 16-bit channels laid out
+// as unpack lays out pixels; `wx` and `wy` hold each sample's weights (0..127) in 32-bit lanes.
+// With the channels of the taps split into even and odd bytes, each 32-bit lane holds two
+// channels of one tap. Each row's left and right taps are blended first: at most 255 * 128 per
+// channel, so 16-bit lanes hold it, and a sample's two taps are neighbouring lanes. Then the
+// two rows, in 32 bits. The sum of the four weighted taps is the same integer in either order.
+inline Halves samples(I t0, I t1, I b0, I b1, I wx, I wy, I k128) {
+    // The weights of the taps [left, right, left, right] of samples 2k and 2k + 1.
+    const I rest = sub32(k128, wx);
+    I h01 = unpacklo32(rest, wx), h23 = unpackhi32(rest, wx);
+    h01 = bor(h01, sll32(h01, 16));
+    h23 = bor(h23, sll32(h23, 16));
+    auto across = [&](I p01, I p23) -> Halves {
+        Halves a = unpack(p01), b = unpack(p23);
+        return {addPairs32(mul16(a.lo, h01), mul16(b.lo, h23)), addPairs32(mul16(a.hi, h01), mul16(b.hi, h23))};
+    };
+    const Halves top = across(t0, t1), bottom = across(b0, b1);
+    const I up = sub32(k128, wy), low = set32(0xffff), round = set32(8192);
+    auto down = [&](I t, I b) { return srl32(add32(add32(mul32(t, up), mul32(b, wy)), round), 14); };
+    I c0 = down(band(top.lo, low), band(bottom.lo, low)), c2 = down(srl32(top.lo, 16), srl32(bottom.lo, 16));
+    I c1 = down(band(top.hi, low), band(bottom.hi, low)), c3 = down(srl32(top.hi, 16), srl32(bottom.hi, 16));
+    return {bor(c0, sll32(c2, 16)), bor(c1, sll32(c3, 16))};
+}
+#endif
+
 }  // namespace
 
 void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const detail::SampleSpan& span,
@@ -321,6 +347,22 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
     // `y + 1`, composited onto `out`.
     auto block = [&](uint32_t* out, I us, I vs, I x, I y) {
         I wx = band(srl32(us, 9), k127), wy = band(srl32(vs, 9), k127);
+#if defined(__ARM_NEON)
+        I t0, t1, b0, b1;
+        fetchPairs(src.pixels, src.stride, add32(mul32(y, stride), x), t0, t1, b0, b1);
+        Halves s = samples(t0, t1, b0, b1, wx, wy, k128);
+        if (opacity < 255) {
+            s.lo = div255(mul16(s.lo, op));
+            s.hi = div255(mul16(s.hi, op));
+        }
+        // Opaque samples cover the backdrop whole, as source-over gives them.
+        if (opaque(s)) return store(out, packInRange(s));
+        // Source-over; a transparent sample is all zeros and leaves the pixel as it was.
+        Halves d = unpack(load(out)), sa = alphas(s);
+        I lo = add16(s.lo, div255(mul16(d.lo, sub16(k255, sa.lo))));
+        I hi = add16(s.hi, div255(mul16(d.hi, sub16(k255, sa.hi))));
+        store(out, pack({lo, hi}));
+#else
         wy = bor(wy, sll32(wy, 16));
         wx = bor(sub32(k128, wx), sll32(wx, 16));
         I t0, t1, b0, b1;
@@ -338,6 +380,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         I lo = add16(s0, div255(mul16(lo8(d), sub16(k255, alphas16(s0)))));
         I hi = add16(s1, div255(mul16(hi8(d), sub16(k255, alphas16(s1)))));
         store(out, pack16(lo, hi));
+#endif
     };
     for (; i + kPixels <= to; i += kPixels, u += kPixels * span.du, v += kPixels * span.dv) {
         I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);

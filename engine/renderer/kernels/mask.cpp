@@ -40,7 +40,8 @@ namespace tinta::kernels::TINTA_KERNELS_ISA {
 void maskRow(uint32_t* px, const uint32_t* mask, int n) {
     using namespace simd;
     auto block = [](I p, I m) {
-        return pack16(div255(mul16(lo8(p), alphas16(lo8(m)))), div255(mul16(hi8(p), alphas16(hi8(m)))));
+        Halves c = unpack(p), a = alphasOf(m);
+        return packInRange({div255(mul16(c.lo, a.lo)), div255(mul16(c.hi, a.hi))});
     };
     mapRow(px, mask, n, block);
 }

@@ -350,10 +350,7 @@ inline I alphas16(I v) {
 #endif
 
 // a - b per channel in 16-bit lanes: the halves lo8 and hi8 would give.
-#if defined(__ARM_NEON)
-inline I differenceLo(I a, I b) { return of(vsubl_u8(vget_low_u8(u8(a)), vget_low_u8(u8(b)))); }
-inline I differenceHi(I a, I b) { return of(vsubl_high_u8(u8(a), u8(b))); }
-#else
+#if !defined(__ARM_NEON)
 inline I differenceLo(I a, I b) { return maddubs16(unpacklo8(a, b), set16(int16_t(0xff01))); }
 inline I differenceHi(I a, I b) { return maddubs16(unpackhi8(a, b), set16(int16_t(0xff01))); }
 #endif
@@ -369,6 +366,58 @@ inline I interleaveHalves16(I v) {
 }
 #endif
 
+// A block's channels in 16-bit lanes, in two vectors. On x86 they are unpacked (lo8, hi8: the
+// first and second half of each 128-bit lane's pixels); on NEON they are the even bytes of every
+// pixel (blue, red) and the odd ones (green, alpha), split by ands and shifts: NEON widens and
+// narrows at half width (emulators of it lane by lane), and the split runs at full width
+// everywhere. Lane-wise arithmetic means the same in either layout; what is one value per pixel
+// goes through alphas or perPixel, which lay it out as the halves are.
+struct Halves {
+    I lo, hi;
+};
+#if defined(__ARM_NEON)
+inline Halves unpack(I v) { return {band(v, set16(0xff)), srl16(v, 8)}; }
+// Lanes clamped to 0..255 as signed values, as pack16 does, then back to bytes.
+inline I pack(Halves h) {
+    const I none = zero(), full = set16(255);
+    return bor(mins16(maxs16(h.lo, none), full), sll16(mins16(maxs16(h.hi, none), full), 8));
+}
+// The same for lanes known to be within 0..255.
+inline I packInRange(Halves h) { return bor(h.lo, sll16(h.hi, 8)); }
+// Each lane's pixel alpha.
+inline Halves alphas(Halves h) {
+    I a = mul32(srl32(h.hi, 16), set32(0x10001));
+    return {a, a};
+}
+// The alphas of a block's pixels, laid out as unpack lays out their channels.
+inline Halves alphasOf(I v) {
+    I a = mul32(srl32(v, 24), set32(0x10001));
+    return {a, a};
+}
+// Whether every pixel's alpha is 255.
+inline bool opaque(Halves h) { return vminvq_u32(vcgeq_u32(h.hi, vdupq_n_u32(255u << 16))) != 0; }
+// A value per pixel, held in both 16-bit lanes of each pixel's 32 bits, for every lane of it.
+inline Halves perPixel(I v) { return {v, v}; }
+// Sums of adjacent 32-bit lanes: a's pairs, then b's.
+inline I addPairs32(I a, I b) { return vpaddq_u32(a, b); }
+#else
+inline Halves unpack(I v) { return {lo8(v), hi8(v)}; }
+inline I pack(Halves h) { return pack16(h.lo, h.hi); }
+inline I packInRange(Halves h) { return pack16(h.lo, h.hi); }
+inline Halves alphas(Halves h) { return {alphas16(h.lo), alphas16(h.hi)}; }
+inline Halves alphasOf(I v) { return alphas(unpack(v)); }
+inline Halves perPixel(I v) { return {unpacklo32(v, v), unpackhi32(v, v)}; }
+#endif
+// a - b per channel, in 16-bit lanes that wrap.
+inline Halves difference(I a, I b) {
+#if defined(__ARM_NEON)
+    Halves x = unpack(a), y = unpack(b);
+    return {sub16(x.lo, y.lo), sub16(x.hi, y.hi)};
+#else
+    return {differenceLo(a, b), differenceHi(a, b)};
+#endif
+}
+
 // The four channels of each pixel as floats: B, G, R, A.
 struct Channels {
     F b, g, r, a;
@@ -383,11 +432,26 @@ inline I join(F b, F g, F r, F a) {
     return bor(bor(toInt(b), sll32(toInt(g), 8)), bor(sll32(toInt(r), 16), sll32(toInt(a), 24)));
 }
 
+// Blocks that the rows work on side by side: NEON's arithmetic takes several cycles before its
+// result can be used (and an emulator's far more, each result going through memory), so
+// independent blocks in flight keep the units busy.
+#if defined(__ARM_NEON)
+constexpr int kBlocksInFlight = 4;
+#else
+constexpr int kBlocksInFlight = 1;
+#endif
+
 // Runs `block` over a row of `n` pixels in place, kPixels at a time; the last few go through a
 // zero-padded copy so that nothing is read or written past the row's end.
 template <class Block>
 inline void mapRow(uint32_t* px, int n, Block&& block) {
     int i = 0;
+    if constexpr (kBlocksInFlight > 1)
+        for (; i + kBlocksInFlight * kPixels <= n; i += kBlocksInFlight * kPixels) {
+            I r[kBlocksInFlight];
+            for (int k = 0; k < kBlocksInFlight; ++k) r[k] = block(load(px + i + k * kPixels));
+            for (int k = 0; k < kBlocksInFlight; ++k) store(px + i + k * kPixels, r[k]);
+        }
     for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i)));
     if (i < n) {
         uint32_t tmp[kPixels] = {};
@@ -401,6 +465,12 @@ inline void mapRow(uint32_t* px, int n, Block&& block) {
 template <class Block>
 inline void mapRow(uint32_t* px, const uint32_t* other, int n, Block&& block) {
     int i = 0;
+    if constexpr (kBlocksInFlight > 1)
+        for (; i + kBlocksInFlight * kPixels <= n; i += kBlocksInFlight * kPixels) {
+            I r[kBlocksInFlight];
+            for (int k = 0; k < kBlocksInFlight; ++k) r[k] = block(load(px + i + k * kPixels), load(other + i + k * kPixels));
+            for (int k = 0; k < kBlocksInFlight; ++k) store(px + i + k * kPixels, r[k]);
+        }
     for (; i + kPixels <= n; i += kPixels) store(px + i, block(load(px + i), load(other + i)));
     if (i < n) {
         uint32_t p[kPixels] = {}, o[kPixels] = {};

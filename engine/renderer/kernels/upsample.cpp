@@ -96,6 +96,16 @@ using namespace simd;
 // (a * (256 - w) + b * w + 128) >> 8 on 16-bit channels: at most 255 * 256 + 128, which fits.
 inline I mix(I a, I b, I w, I rest) { return srl16(add16(add16(mul16(a, rest), mul16(b, w)), set16(128)), 8); }
 
+#if defined(__ARM_NEON)
+// The taps row[x0[k]] and row[x0[k] + 1] of kPixels pixels, as adjacent pairs loaded whole: a
+// table look-up costs NEON more than a few loads.
+inline void taps(const uint32_t* row, const int32_t* x0, I& left, I& right) {
+    I p01 = vcombine_u32(vld1_u32(row + x0[0]), vld1_u32(row + x0[1]));
+    I p23 = vcombine_u32(vld1_u32(row + x0[2]), vld1_u32(row + x0[3]));
+    left = vuzp1q_u32(p01, p23);
+    right = vuzp2q_u32(p01, p23);
+}
+#else
 // The pixels of `v` at the 32-bit indices in `at` (each below kPixels).
 #if defined(__AVX2__)
 inline I pick(I v, I at) { return _mm256_permutevar8x32_epi32(v, at); }
@@ -103,38 +113,63 @@ inline I pick(I v, I at) { return _mm256_permutevar8x32_epi32(v, at); }
 inline I pick(I v, I at) { return shuffle8(v, add32(mul32(at, set32(0x04040404)), set32(0x03020100))); }
 #endif
 
+inline void taps(const uint32_t* row, const int32_t* x0, I& left, I& right) {
+    const int32_t base = x0[0];
+    I window = load(row + base);
+    I at = sub32(load(reinterpret_cast<const uint32_t*>(x0)), set32(base));
+    left = pick(window, at);
+    right = pick(window, add32(at, set32(1)));
+}
+#endif
+
 }  // namespace
 
 void upsampleRowV(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int n, uint32_t wy) {
     const I w = set16(int(wy)), rest = set16(int(256 - wy));
     int x = 0;
-    for (; x + kPixels <= n; x += kPixels) {
-        I a = load(r0 + x), b = load(r1 + x);
-        store(out + x, pack16(mix(lo8(a), lo8(b), w, rest), mix(hi8(a), hi8(b), w, rest)));
-    }
+    auto block = [&](int at) {
+        Halves a = unpack(load(r0 + at)), b = unpack(load(r1 + at));
+        return packInRange({mix(a.lo, b.lo, w, rest), mix(a.hi, b.hi, w, rest)});
+    };
+    if constexpr (kBlocksInFlight > 1)
+        for (; x + kBlocksInFlight * kPixels <= n; x += kBlocksInFlight * kPixels) {
+            I r[kBlocksInFlight];
+            for (int k = 0; k < kBlocksInFlight; ++k) r[k] = block(x + k * kPixels);
+            for (int k = 0; k < kBlocksInFlight; ++k) store(out + x + k * kPixels, r[k]);
+        }
+    for (; x + kPixels <= n; x += kPixels) store(out + x, block(x));
     if (x < n) scalar::upsampleRowV(r0 + x, r1 + x, out + x, n - x, wy);
 }
 
 void upsampleRowH(const uint32_t* row, const int32_t* x0, const uint32_t* wx, uint32_t* out, int n) {
-    const I one = set32(1), k256 = set16(256);
+    const I k256 = set16(256);
+    // The block's taps all lie within kPixels pixels from its first one whenever the factor is 2
+    // or more; a block where they do not (the clamped edges) goes pixel by pixel.
+    auto inWindow = [&](int at) { return x0[at + kPixels - 1] + 1 - x0[at] < kPixels; };
+    auto block = [&](int at) {
+        I left, right;
+        taps(row, x0 + at, left, right);
+        // Each pixel's weight in every 16-bit lane of its channels.
+        I w = load(wx + at);
+        Halves wh = perPixel(bor(w, sll32(w, 16)));
+        Halves l = unpack(left), r = unpack(right);
+        return packInRange({mix(l.lo, r.lo, wh.lo, sub16(k256, wh.lo)), mix(l.hi, r.hi, wh.hi, sub16(k256, wh.hi))});
+    };
     int i = 0;
     for (; i + kPixels <= n; i += kPixels) {
-        // The block's taps all lie within kPixels pixels from its first one whenever the factor
-        // is 2 or more; a block where they do not (the clamped edges) goes pixel by pixel.
-        const int32_t base = x0[i];
-        if (x0[i + kPixels - 1] + 1 - base >= kPixels) {
-            scalar::upsampleRowH(row, x0 + i, wx + i, out + i, kPixels);
-            continue;
+        if constexpr (kBlocksInFlight > 1) {
+            bool all = i + kBlocksInFlight * kPixels <= n;
+            for (int k = 0; all && k < kBlocksInFlight; ++k) all = inWindow(i + k * kPixels);
+            if (all) {
+                I r[kBlocksInFlight];
+                for (int k = 0; k < kBlocksInFlight; ++k) r[k] = block(i + k * kPixels);
+                for (int k = 0; k < kBlocksInFlight; ++k) store(out + i + k * kPixels, r[k]);
+                i += (kBlocksInFlight - 1) * kPixels;
+                continue;
+            }
         }
-        I window = load(row + base);
-        I at = sub32(load(reinterpret_cast<const uint32_t*>(x0 + i)), set32(base));
-        I left = pick(window, at), right = pick(window, add32(at, one));
-        // Each pixel's weight in its four 16-bit lanes, matching lo8 and hi8.
-        I w = load(wx + i);
-        w = bor(w, sll32(w, 16));
-        I wlo = unpacklo32(w, w), whi = unpackhi32(w, w);
-        store(out + i, pack16(mix(lo8(left), lo8(right), wlo, sub16(k256, wlo)),
-                              mix(hi8(left), hi8(right), whi, sub16(k256, whi))));
+        if (inWindow(i)) store(out + i, block(i));
+        else scalar::upsampleRowH(row, x0 + i, wx + i, out + i, kPixels);
     }
     if (i < n) scalar::upsampleRowH(row, x0 + i, wx + i, out + i, n - i);
 }

@@ -94,7 +94,13 @@ void change(Scene& s, std::mt19937& rng) {
     Node* n = s.nodes[pick(s.nodes.size())];
     switch (pick(11)) {
         case 0:
-        case 1: n->setPosition(n->x() + step(), n->y() + step()); break;
+        case 1: {
+            // Each draw in a statement of its own: the order of a call's arguments is the
+            // compiler's, and the run must be the same one everywhere.
+            double dx = step(), dy = step();
+            n->setPosition(n->x() + dx, n->y() + dy);
+            break;
+        }
         case 2: n->setVisible(!n->visible()); break;
         case 3: n->setAlpha(n->alpha() == 1.0 ? 0.6 : 1.0); break;
         case 4: {
@@ -124,7 +130,9 @@ void change(Scene& s, std::mt19937& rng) {
                               s.nodes.end());
                 g->removeChild(gone);
             } else {
-                s.nodes.push_back(g->add(box(step() + 20, step() + 10, 16, 12, argb(255, 40, 220, uint32_t(pick(255))))));
+                double x = step() + 20, y = step() + 10;
+                uint32_t blue = uint32_t(pick(255));
+                s.nodes.push_back(g->add(box(x, y, 16, 12, argb(255, 40, 220, blue))));
             }
             break;
         }
@@ -184,6 +192,30 @@ INSTANTIATE_TEST_SUITE_P(RandomChanges, DamagedFrames,
                          ::testing::Values(FrameRun{"cachedLayers", true, 1.0, 1}, FrameRun{"cachedLayersOtherRun", true, 1.0, 7},
                                            FrameRun{"freshLayers", false, 1.0, 3}, FrameRun{"wholeAboveHalf", true, 0.5, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A bitmap drawn small reaches a pixel past its rounded bounds; a frame whose damage starts at
+// that pixel draws it as the full frame does.
+TEST(PartialFrames, KeepTheFringeOfASmallBitmapAtTheDamagesEdge) {
+    Node root;
+    root.add(box(0, 0, kW, kH, 0xff000000));
+    Node* small = root.add(test::bitmapNode(picture(300, 220, 2), 34, 2));
+    small->setScale(0.1);  // 30 pixels wide: its bounds end at column 64
+    Renderer r;
+    auto expected = PixelBuffer::filled(kW, kH, 0);
+    r.drawFrame(root, viewOf(*expected), {}, kClear);
+    int fringe = 0;
+    for (int y = 0; y < kH; ++y) fringe += expected->pixel(64, y) != 0xff000000u;
+    ASSERT_GT(fringe, 0) << "the bitmap leaves no fringe at column 64";
+    for (int x0 : {64, 65}) {
+        SCOPED_TRACE("damage from column " + std::to_string(x0));
+        auto frame = PixelBuffer::filled(kW, kH, 0);
+        r.drawFrame(root, viewOf(*frame), {}, kClear);
+        for (int y = 0; y < kH; ++y)
+            for (int x = x0; x < kW; ++x) frame->row(y)[x] = 0;
+        r.drawFrame(root, viewOf(*frame), {}, kClear, {x0, 0, kW, kH});
+        EXPECT_EQ(test::maxDiff(*frame, *expected), 0);
+    }
+}
 
 TEST(Damage, IsTheOldAndNewPlaceOfWhatMoved) {
     Node root;
