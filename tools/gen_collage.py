@@ -11,8 +11,10 @@ the compact descriptions below:
                                          rectangle (those are rect nodes of the scene)
   assets/art/collage/decor/layoutK.svg   what layout K draws under its cells (prints, film)
   assets/art/collage/templates/marcoK.svg  the template strip's thumbnail of layout K
-  assets/art/collage/backgrounds/bgN.png   background N when a pattern or texture (made here
-                                         from SVG, fixed seeds); colours and gradients are rects
+  assets/art/collage/backgrounds/bgN.svg   background N when a pattern
+  assets/art/collage/backgrounds/bgN.png   background N when a texture (noise, rendered here
+                                         from SVG at the board's size, fixed seeds); colours
+                                         and gradients are rects
   assets/art/collage/swatches/fraN.svg   the chooser's round swatch of background N
 
 Run: python3 tools/gen_collage.py  (Python 3 standard library and rsvg-convert). The output is
@@ -29,7 +31,8 @@ size on the board.
 import shutil
 import subprocess
 
-from collage_backgrounds import BACKGROUNDS, BG_SIZE, GRADIENTS, SOLIDS, background_svg, swatch_svg
+from collage_backgrounds import (BACKGROUNDS, GRADIENTS, SOLIDS, TEXTURE_UNITS, background_file,
+                                 background_svg, is_texture, swatch_svg)
 from collage_layouts import ART, BOARD, BOARD_SCALE, COUNTS, LAYOUTS, SEARCH, WINDOW, template_button
 import gen_svg as g
 from gen_svg import n
@@ -191,7 +194,7 @@ def framebackground():
                 node["fillBottom"] = bottom
             pool[f"bg{i}"] = node
         else:
-            pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/backgrounds/bg{i}.png", scale=BOARD / BG_SIZE)
+            pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/{background_file(i, name)}")
         states.append({"children": [f"bg{i}"]})
     return {"kind": "clip", "pool": pool, "states": states}
 
@@ -296,8 +299,10 @@ def main():
         g.write(f"{ART}/templates/marco{k}.svg", template_svg(cells, decor))
     flat = {name for name, _ in SOLIDS} | {name for name, *_ in GRADIENTS}
     for i, (name, draw) in enumerate(BACKGROUNDS, start=1):
-        if name not in flat:
-            png_from_svg(background_svg(draw, BG_SIZE), out(f"assets/{ART}/backgrounds/bg{i}.png"))
+        if is_texture(name):
+            png_from_svg(background_svg(draw, TEXTURE_UNITS, BOARD), out(f"assets/{ART}/{background_file(i, name)}"))
+        elif name not in flat:
+            g.write(f"{ART}/{background_file(i, name)}", background_svg(draw, BOARD))
         g.write(f"{ART}/swatches/fra{i}.svg", swatch_svg(draw))
     g.write(f"{ART}/search.svg", search_button_svg())
     g.write(f"{ART}/trash.svg", trash_icon_svg())

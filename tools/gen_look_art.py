@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the art of the magazine and artistic screens:
 
-  assets/art/looks/<name>.png        the ten colour overlays for the 1024 x 1024 square, drawn as
-                                     SVG here and rendered at 512 x 512 by rsvg-convert
+  assets/art/looks/<name>.svg        the ten colour overlays for the 1024 x 1024 square
+  assets/art/looks/<name>-mini.png   their copies at a thumbnail's size (rsvg-convert)
   assets/art/looks/pencil<n>.png     the four pencil overlays, 1024 x 1024 RGBA, fixed seeds
   assets/art/looks/stage-placeholder.svg  the stage's picture until a photo arrives
   assets/art/looks/thumb-frame.svg   the rim of a look thumbnail (142 x 142)
@@ -370,12 +370,6 @@ def thumb_backing():
     return svg(w, w, f'<rect width="{w}" height="{w}" rx="12" fill="{PANEL}"/>\n')
 
 
-# The overlays are drawn as SVG and shipped as PNG at half the square's size: smooth washes
-# lose nothing at that size, and a raster is drawn from its pixels where an SVG would be
-# rasterised again for every saved image.
-OVERLAY_PIXELS = 512
-
-
 # The thumbnails' copies, at the size a thumbnail shows them, so a moving strip puts them down
 # pixel for pixel.
 MINI_PIXELS = 130
@@ -391,8 +385,10 @@ def render_png(text, out, pixels):
                        check=True)
 
 
-def overlay_png(name, text):
-    render_png(text, out(f"assets/art/looks/{name}.png"), OVERLAY_PIXELS)
+def overlay(name, text):
+    # Smooth washes are vector art: the art service rasterises them at the size they are drawn
+    # (a few milliseconds at 1024 on a worker).
+    write(f"art/looks/{name}.svg", text)
     render_png(text, out(f"assets/art/looks/{name}-mini.png"), MINI_PIXELS)
 
 
@@ -410,7 +406,7 @@ def pencil_png(name):
 
 def main():
     for name, fn in OVERLAYS.items():
-        overlay_png(name, fn())
+        overlay(name, fn())
     write("art/looks/stage-placeholder.svg", stage_placeholder())
     write("art/looks/thumb-frame.svg", thumb_frame())
     write("art/looks/thumb-backing.svg", thumb_backing())
