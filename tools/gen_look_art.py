@@ -25,7 +25,9 @@ SIZE = 1024
 
 # ---------------------------------------------------------------------------------------------
 # Colour overlays. Each is one shape of light in one colour family; the strongest alpha stays
-# near the edges so the middle of the photo (a face, as a rule) keeps its own colour.
+# near the edges so the middle of the photo (a face, as a rule) keeps its own colour. A radial
+# wash that fades out fills only the box of its circle: radial gradients are the slow part of
+# rasterising these, and the rest of the square would be drawn fully transparent.
 
 
 def ov_verde6():
@@ -41,7 +43,7 @@ def ov_naranja7():
     defs = radial("g", [(0, "#ffb347", 0.7), (0.45, "#ff7a2f", 0.38), (1, "#ff5a1f", 0)],
                   cx=512, cy=1130, r=820, user=True)
     defs += linear("s", [(0, "#ffd08a", 0), (1, "#ffd08a", 0.22)], user=(0, 600, 0, SIZE))
-    body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n'
+    body = (f'<rect y="310" width="{SIZE}" height="714" fill="url(#g)"/>\n'
             f'<rect y="600" width="{SIZE}" height="424" fill="url(#s)"/>\n')
     return svg(SIZE, SIZE, body, defs)
 
@@ -68,8 +70,8 @@ def ov_rosa13():
                   cx=1024, cy=0, r=640, user=True)
     defs += radial("b", [(0, "#ff5aa8", 0.62), (0.5, "#ff8cc4", 0.26), (1, "#ffc4e4", 0)],
                    cx=0, cy=1024, r=600, user=True)
-    body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#a)"/>\n'
-            f'<rect width="{SIZE}" height="{SIZE}" fill="url(#b)"/>\n')
+    body = ('<rect x="384" width="640" height="640" fill="url(#a)"/>\n'
+            '<rect y="424" width="600" height="600" fill="url(#b)"/>\n')
     return svg(SIZE, SIZE, body, defs)
 
 
@@ -87,7 +89,7 @@ def ov_morado19():
                   user=(0, 0, SIZE, SIZE))
     defs += radial("c", [(0, "#f0d8ff", 0.16), (1, "#f0d8ff", 0)], cx=512, cy=470, r=420, user=True)
     body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n'
-            f'<rect width="{SIZE}" height="{SIZE}" fill="url(#c)"/>\n')
+            '<rect x="92" y="50" width="840" height="840" fill="url(#c)"/>\n')
     return svg(SIZE, SIZE, body, defs)
 
 
@@ -105,7 +107,7 @@ def ov_mostaza20():
                  f'fill="url(#r)"/>\n')
     defs += radial("r", [(0, "#fff2c0", 0.22), (0.6, "#fff2c0", 0.06), (1, "#fff2c0", 0)],
                    cx=512, cy=-40, r=1100, user=True)
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n' + rays
+    body = f'<rect width="{SIZE}" height="820" fill="url(#g)"/>\n' + rays
     return svg(SIZE, SIZE, body, defs)
 
 
