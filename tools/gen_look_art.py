@@ -93,6 +93,9 @@ def ov_morado19():
     return svg(SIZE, SIZE, body, defs)
 
 
+RAY = [(0, "#fff2c0", 0.22), (0.6, "#fff2c0", 0.06), (1, "#fff2c0", 0)]
+
+
 def ov_mostaza20():
     defs = radial("g", [(0, "#ffe38a", 0.85), (0.18, "#f6c042", 0.6), (0.55, "#d9a21c", 0.22),
                         (1, "#c08a10", 0)], cx=512, cy=-40, r=860, user=True)
@@ -103,10 +106,13 @@ def ov_mostaza20():
         far = 1500
         p1 = (512 + far * math.sin(t - w), -40 + far * math.cos(t - w))
         p2 = (512 + far * math.sin(t + w), -40 + far * math.cos(t + w))
+        # Each ray fades along its own axis: across a ray that narrow the distance from the
+        # apex is its length along the axis within 1%, and a linear gradient costs a fraction
+        # of a radial one to rasterise.
+        tip = (512 + 1100 * math.sin(t), -40 + 1100 * math.cos(t))
+        defs += linear(f"r{i}", RAY, user=(512, -40, tip[0], tip[1]))
         rays += (f'<path d="M512 -40 L{n(p1[0])} {n(p1[1])} L{n(p2[0])} {n(p2[1])} Z" '
-                 f'fill="url(#r)"/>\n')
-    defs += radial("r", [(0, "#fff2c0", 0.22), (0.6, "#fff2c0", 0.06), (1, "#fff2c0", 0)],
-                   cx=512, cy=-40, r=1100, user=True)
+                 f'fill="url(#r{i})"/>\n')
     body = f'<rect width="{SIZE}" height="820" fill="url(#g)"/>\n' + rays
     return svg(SIZE, SIZE, body, defs)
 
