@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The collage's 37 backgrounds: solid colours, gradients, patterns and textures, each a
 function of (w, h) returning (defs, body) for an SVG of that size. tools/gen_collage.py writes
-them out (patterns and textures as PNG, the others as rects of the scene)."""
+them out (patterns as SVG, textures as PNG, the others as rects of the scene)."""
 import math
 
 import gen_svg as g
@@ -33,14 +33,34 @@ def gradient(a, b, angle):
     return draw
 
 
-def pattern(ground, tile, body):
-    """A repeating tile of size `tile` (board units), drawn at the picture's scale."""
+def pattern(ground, tile, body, spills=False):
+    """A repeating tile of size `tile` (board units), drawn at the picture's scale; `spills`:
+    the body reaches past the tile (the pattern cuts it there)."""
     def draw(w, h):
         k = w / BOARD
         t = tile * k
         d = (f'<pattern id="pt" width="{n(t)}" height="{n(t)}" patternUnits="userSpaceOnUse">'
              f'<g transform="scale({n(k)})">{body}</g></pattern>\n')
         return d, f'<rect width="{n(w)}" height="{n(h)}" fill="{ground}"/><rect width="{n(w)}" height="{n(h)}" fill="url(#pt)"/>\n'
+
+    def tiled(w, h):
+        """The same picture as copies of the tile (cut to the tile where the body spills).
+        librsvg draws a <pattern> slowly wherever its tile does not come to whole device pixels
+        (the pinstripes took 56 ms at 672 pixels, 0.4 ms at 1024); copies cost the same at any
+        scale."""
+        k = w / BOARD
+        t = tile * k
+        cols, rows = math.ceil(w / t), math.ceil(h / t)
+        clip = ""
+        d = ""
+        if spills:
+            d = f'<clipPath id="tc"><rect width="{n(t)}" height="{n(t)}"/></clipPath>\n'
+            clip = ' clip-path="url(#tc)"'
+        d += (f'<g id="tile"{clip}><g transform="scale({n(k)})">{body}</g></g>\n'
+             '<g id="row">' + "".join(f'<use href="#tile" x="{n(c * t)}"/>' for c in range(cols)) + '</g>\n')
+        return d, (f'<rect width="{n(w)}" height="{n(h)}" fill="{ground}"/>\n'
+                   + "".join(f'<use href="#row" y="{n(r * t)}"/>' for r in range(rows)) + "\n")
+    draw.tiled = tiled
     return draw
 
 
@@ -93,8 +113,9 @@ PATTERNS = [
     ("hearts", pattern("#ffe6ee", 128, heart_small(14, 16, 40, "#ff7aa2") + heart_small(78, 80, 40, "#ff7aa2"))),
     ("stars", pattern("#1d2446", 128, f'<path d="{star_d(32, 34, 18)}" fill="#f5c451"/><path d="{star_d(96, 98, 12)}" fill="#ffffff" fill-opacity="0.8"/>')),
     ("chevrons", pattern("#e9f6f1", 96, '<path d="M0 40 L48 8 L96 40 L96 64 L48 32 L0 64 Z" fill="#3ecf8e" fill-opacity="0.7"/>')),
-    ("grid paper", pattern("#fbfbf8", 64, '<path d="M0 0.5 H64 M0.5 0 V64" stroke="#7aa7d8" stroke-opacity="0.55" stroke-width="2"/>')),
-    ("confetti", pattern("#fffaf0", 256, confetti_body())),
+    ("grid paper", pattern("#fbfbf8", 64, '<path d="M0 0.5 H64 M0.5 0 V64" stroke="#7aa7d8" stroke-opacity="0.55" stroke-width="2"/>',
+                           spills=True)),
+    ("confetti", pattern("#fffaf0", 256, confetti_body(), spills=True)),
     ("waves", pattern("#eef6fc", 256, waves_body())),
 ]
 
@@ -131,12 +152,34 @@ BACKGROUNDS = ([(name, solid(c)) for name, c in SOLIDS] +
                [(name, gradient(a, b, ang)) for name, a, b, ang in GRADIENTS] +
                PATTERNS + TEXTURES)
 
-BG_SIZE = 512   # backgrounds are stored at half the board's size and shown at scale 2
+# Patterns are shapes: SVG files, rasterised by the app at the size the board is drawn (about
+# a millisecond at 1024). Textures are noise that librsvg takes 250-500 ms to draw at 1024:
+# PNG files at the board's size, drawn at scale 1.
+TEXTURE_NAMES = {name for name, _ in TEXTURES}
+# The textures' noise is laid out on a square of this many units (which sets its grain), then
+# rendered to BOARD pixels.
+TEXTURE_UNITS = 512
 
 
-def background_svg(draw, size):
-    defs, body = draw(size, size)
-    return g.svg(size, size, body, defs)
+def is_texture(name):
+    return name in TEXTURE_NAMES
+
+
+def background_file(i, name):
+    """Background i's art under the collage's art folder."""
+    return f"backgrounds/bg{i}.{'png' if is_texture(name) else 'svg'}"
+
+
+def background_svg(draw, size, pixels=None):
+    """The background drawn on a `size` square of units, `pixels` wide (default: `size`); a
+    pattern as copies of its tile."""
+    defs, body = getattr(draw, "tiled", draw)(size, size)
+    text = g.svg(size, size, body, defs)
+    if pixels and pixels != size:
+        head = f'width="{n(size)}" height="{n(size)}"'
+        assert head in text, "the SVG root's size is where g.svg puts it"
+        text = text.replace(head, f'width="{n(pixels)}" height="{n(pixels)}"', 1)
+    return text
 
 
 def swatch_svg(draw, size=120):

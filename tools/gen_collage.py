@@ -11,11 +11,14 @@ the compact descriptions below:
                                          rectangle (those are rect nodes of the scene)
   assets/art/collage/decor/layoutK.svg   what layout K draws under its cells (prints, film)
   assets/art/collage/templates/marcoK.svg  the template strip's thumbnail of layout K
-  assets/art/collage/backgrounds/bgN.png   background N when a pattern or texture (made here
-                                         from SVG, fixed seeds); colours and gradients are rects
+  assets/art/collage/backgrounds/bgN.svg   background N when a pattern
+  assets/art/collage/backgrounds/bgN.png   background N when a texture (noise, rendered here
+                                         from SVG at the board's size, fixed seeds); colours
+                                         and gradients are rects
   assets/art/collage/swatches/fraN.svg   the chooser's round swatch of background N
 
-Run: python3 tools/gen_collage.py  (Python 3 standard library and rsvg-convert). The output is
+Run: python3 tools/gen_collage.py  (Python 3 standard library, rsvg-convert and ImageMagick's
+convert). The output is
 deterministic, so an unchanged generator leaves git clean.
 
 Geometry. The board is a 1024 x 1024 square in its own units (what the save captures); the
@@ -27,9 +30,13 @@ usual phone photo covers its cell at first. The search button is counter-scaled 
 size on the board.
 """
 import shutil
+import struct
+from concurrent.futures import ProcessPoolExecutor
 import subprocess
+import zlib
 
-from collage_backgrounds import BACKGROUNDS, BG_SIZE, GRADIENTS, SOLIDS, background_svg, swatch_svg
+from collage_backgrounds import (BACKGROUNDS, GRADIENTS, SOLIDS, TEXTURE_UNITS, background_file,
+                                 background_svg, is_texture, swatch_svg)
 from collage_layouts import ART, BOARD, BOARD_SCALE, COUNTS, LAYOUTS, SEARCH, WINDOW, template_button
 import gen_svg as g
 from gen_svg import n
@@ -191,7 +198,7 @@ def framebackground():
                 node["fillBottom"] = bottom
             pool[f"bg{i}"] = node
         else:
-            pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/backgrounds/bg{i}.png", scale=BOARD / BG_SIZE)
+            pool[f"bg{i}"] = pic(f"bg{i}", f"{ART}/{background_file(i, name)}")
         states.append({"children": [f"bg{i}"]})
     return {"kind": "clip", "pool": pool, "states": states}
 
@@ -271,9 +278,34 @@ def layouts_table(layouts):
 
 # ---------------------------------------------------------------------------------------------
 
-def png_from_svg(svg_text, out_path):
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def texture_png(svg_text, out_path):
+    """A texture rendered by rsvg-convert and stored with a palette: its noise varies one flat
+    colour in some 60 to 120 colours, so the indexed file holds the same pixels in less than
+    half the bytes (a texture of more than 256 colours is kept as rendered)."""
+    png = subprocess.run(["rsvg-convert"], input=svg_text.encode(), check=True, capture_output=True).stdout
+    w, h = struct.unpack(">II", png[16:24])
+    assert png[24:26] == b"\x08\x02", "a texture renders opaque, 8-bit RGB"
+    rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png, check=True,
+                         capture_output=True).stdout
+    assert len(rgb) == w * h * 3
+    pixels = [rgb[i:i + 3] for i in range(0, len(rgb), 3)]
+    colours = sorted(set(pixels))
     out_path.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["rsvg-convert", "-o", str(out_path)], input=svg_text.encode(), check=True)
+    if len(colours) > 256:
+        out_path.write_bytes(png)
+        return
+    index = {c: i for i, c in enumerate(colours)}
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)  # no filter: indices do not predict each other
+        rows.extend(index[p] for p in pixels[y * w:(y + 1) * w])
+    out_path.write_bytes(b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 3, 0, 0, 0))
+                         + png_chunk(b"PLTE", b"".join(colours)) + png_chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+                         + png_chunk(b"IEND", b""))
 
 
 def main():
@@ -295,10 +327,16 @@ def main():
             g.write(f"{ART}/decor/layout{k}.svg", decor_svg(decor))
         g.write(f"{ART}/templates/marco{k}.svg", template_svg(cells, decor))
     flat = {name for name, _ in SOLIDS} | {name for name, *_ in GRADIENTS}
+    textures = []
     for i, (name, draw) in enumerate(BACKGROUNDS, start=1):
-        if name not in flat:
-            png_from_svg(background_svg(draw, BG_SIZE), out(f"assets/{ART}/backgrounds/bg{i}.png"))
+        if is_texture(name):
+            textures.append((background_svg(draw, TEXTURE_UNITS, BOARD), out(f"assets/{ART}/{background_file(i, name)}")))
+        elif name not in flat:
+            g.write(f"{ART}/{background_file(i, name)}", background_svg(draw, BOARD))
         g.write(f"{ART}/swatches/fra{i}.svg", swatch_svg(draw))
+    # Each texture's palette is made pixel by pixel in Python: side by side, one process each.
+    with ProcessPoolExecutor(max_workers=len(textures)) as pool:
+        list(pool.map(texture_png, *zip(*textures)))
     g.write(f"{ART}/search.svg", search_button_svg())
     g.write(f"{ART}/trash.svg", trash_icon_svg())
     g.write(f"{ART}/templates.svg", grid_icon_svg())

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the art of the magazine and artistic screens:
 
-  assets/art/looks/<name>.png        the ten colour overlays for the 1024 x 1024 square, drawn as
-                                     SVG here and rendered at 512 x 512 by rsvg-convert
+  assets/art/looks/<name>.svg        the ten colour overlays for the 1024 x 1024 square
+  assets/art/looks/<name>-mini.png   their copies at a thumbnail's size (rsvg-convert)
   assets/art/looks/pencil<n>.png     the four pencil overlays, 1024 x 1024 RGBA, fixed seeds
   assets/art/looks/stage-placeholder.svg  the stage's picture until a photo arrives
   assets/art/looks/thumb-frame.svg   the rim of a look thumbnail (142 x 142)
@@ -25,7 +25,9 @@ SIZE = 1024
 
 # ---------------------------------------------------------------------------------------------
 # Colour overlays. Each is one shape of light in one colour family; the strongest alpha stays
-# near the edges so the middle of the photo (a face, as a rule) keeps its own colour.
+# near the edges so the middle of the photo (a face, as a rule) keeps its own colour. A radial
+# wash that fades out fills only the box of its circle: radial gradients are the slow part of
+# rasterising these, and the rest of the square would be drawn fully transparent.
 
 
 def ov_verde6():
@@ -41,7 +43,7 @@ def ov_naranja7():
     defs = radial("g", [(0, "#ffb347", 0.7), (0.45, "#ff7a2f", 0.38), (1, "#ff5a1f", 0)],
                   cx=512, cy=1130, r=820, user=True)
     defs += linear("s", [(0, "#ffd08a", 0), (1, "#ffd08a", 0.22)], user=(0, 600, 0, SIZE))
-    body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n'
+    body = (f'<rect y="310" width="{SIZE}" height="714" fill="url(#g)"/>\n'
             f'<rect y="600" width="{SIZE}" height="424" fill="url(#s)"/>\n')
     return svg(SIZE, SIZE, body, defs)
 
@@ -68,8 +70,8 @@ def ov_rosa13():
                   cx=1024, cy=0, r=640, user=True)
     defs += radial("b", [(0, "#ff5aa8", 0.62), (0.5, "#ff8cc4", 0.26), (1, "#ffc4e4", 0)],
                    cx=0, cy=1024, r=600, user=True)
-    body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#a)"/>\n'
-            f'<rect width="{SIZE}" height="{SIZE}" fill="url(#b)"/>\n')
+    body = ('<rect x="384" width="640" height="640" fill="url(#a)"/>\n'
+            '<rect y="424" width="600" height="600" fill="url(#b)"/>\n')
     return svg(SIZE, SIZE, body, defs)
 
 
@@ -87,8 +89,11 @@ def ov_morado19():
                   user=(0, 0, SIZE, SIZE))
     defs += radial("c", [(0, "#f0d8ff", 0.16), (1, "#f0d8ff", 0)], cx=512, cy=470, r=420, user=True)
     body = (f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n'
-            f'<rect width="{SIZE}" height="{SIZE}" fill="url(#c)"/>\n')
+            '<rect x="92" y="50" width="840" height="840" fill="url(#c)"/>\n')
     return svg(SIZE, SIZE, body, defs)
+
+
+RAY = [(0, "#fff2c0", 0.22), (0.6, "#fff2c0", 0.06), (1, "#fff2c0", 0)]
 
 
 def ov_mostaza20():
@@ -101,11 +106,14 @@ def ov_mostaza20():
         far = 1500
         p1 = (512 + far * math.sin(t - w), -40 + far * math.cos(t - w))
         p2 = (512 + far * math.sin(t + w), -40 + far * math.cos(t + w))
+        # Each ray fades along its own axis: across a ray that narrow the distance from the
+        # apex is its length along the axis within 1%, and a linear gradient costs a fraction
+        # of a radial one to rasterise.
+        tip = (512 + 1100 * math.sin(t), -40 + 1100 * math.cos(t))
+        defs += linear(f"r{i}", RAY, user=(512, -40, tip[0], tip[1]))
         rays += (f'<path d="M512 -40 L{n(p1[0])} {n(p1[1])} L{n(p2[0])} {n(p2[1])} Z" '
-                 f'fill="url(#r)"/>\n')
-    defs += radial("r", [(0, "#fff2c0", 0.22), (0.6, "#fff2c0", 0.06), (1, "#fff2c0", 0)],
-                   cx=512, cy=-40, r=1100, user=True)
-    body = f'<rect width="{SIZE}" height="{SIZE}" fill="url(#g)"/>\n' + rays
+                 f'fill="url(#r{i})"/>\n')
+    body = f'<rect width="{SIZE}" height="820" fill="url(#g)"/>\n' + rays
     return svg(SIZE, SIZE, body, defs)
 
 
@@ -370,12 +378,6 @@ def thumb_backing():
     return svg(w, w, f'<rect width="{w}" height="{w}" rx="12" fill="{PANEL}"/>\n')
 
 
-# The overlays are drawn as SVG and shipped as PNG at half the square's size: smooth washes
-# lose nothing at that size, and a raster is drawn from its pixels where an SVG would be
-# rasterised again for every saved image.
-OVERLAY_PIXELS = 512
-
-
 # The thumbnails' copies, at the size a thumbnail shows them, so a moving strip puts them down
 # pixel for pixel.
 MINI_PIXELS = 130
@@ -391,8 +393,10 @@ def render_png(text, out, pixels):
                        check=True)
 
 
-def overlay_png(name, text):
-    render_png(text, out(f"assets/art/looks/{name}.png"), OVERLAY_PIXELS)
+def overlay(name, text):
+    # Smooth washes are vector art: the art service rasterises them at the size they are drawn
+    # (a few milliseconds at 1024 on a worker).
+    write(f"art/looks/{name}.svg", text)
     render_png(text, out(f"assets/art/looks/{name}-mini.png"), MINI_PIXELS)
 
 
@@ -410,7 +414,7 @@ def pencil_png(name):
 
 def main():
     for name, fn in OVERLAYS.items():
-        overlay_png(name, fn())
+        overlay(name, fn())
     write("art/looks/stage-placeholder.svg", stage_placeholder())
     write("art/looks/thumb-frame.svg", thumb_frame())
     write("art/looks/thumb-backing.svg", thumb_backing())

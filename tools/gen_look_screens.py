@@ -131,7 +131,7 @@ def screen(title, looks, pencils):
         for p in PENCILS:
             stage.append(picture(f"pencil{p}", f"art/looks/pencil{p}.png", visible=False))
     for colour in COLOURS:
-        stage.append(picture(colour, f"art/looks/{colour}.png", width=STAGE, visible=False))
+        stage.append(picture(colour, f"art/looks/{colour}.svg", width=STAGE, visible=False))
     stage.append({"name": "update_pro", "x": PRO_X, "y": PRO_Y, "scale": PRO_SCALE,
                   "mouseChildren": False, "visible": False,
                   "children": [picture("badge", "art/ui/pro-button.svg")]})

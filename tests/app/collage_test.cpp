@@ -360,6 +360,23 @@ TEST_F(CollageTest, AnotherLayoutDiscardsThePhotosAndKeepsTheBackground) {
     EXPECT_EQ(board().framebackground().currentState(), 3);
 }
 
+// Every background covers the whole saved board, edge to edge: colours, gradients, patterns
+// and textures alike (an art file drawn at the wrong size, or missing, leaves a corner bare).
+TEST_F(CollageTest, EveryBackgroundCoversTheWholeBoard) {
+    Clip& backgrounds = board().framebackground();
+    constexpr int kBoard = 1024;
+    Renderer renderer;
+    for (int k = 1; k <= backgrounds.numStates(); ++k) {
+        ASSERT_TRUE(backgrounds.gotoAndStop(k) || backgrounds.currentState() == k);
+        auto img = PixelBuffer::filled(kBoard, kBoard, 0);
+        ASSERT_TRUE(img);
+        renderer.draw(backgrounds, SurfaceView{img->data(), kBoard, kBoard, img->stride()},
+                      Affine::translate(-backgrounds.x(), -backgrounds.y()));
+        for (auto [x, y] : {std::pair{0, 0}, {kBoard - 1, 0}, {0, kBoard - 1}, {kBoard - 1, kBoard - 1}, {512, 512}})
+            EXPECT_EQ(alphaOf(img->pixel(x, y)), 255u) << "background " << k << " at " << x << ", " << y;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frames screen
 
