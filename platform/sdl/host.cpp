@@ -179,9 +179,23 @@ void Host::exit(int code) {
 
 void Host::releaseMemory() {
     renderer_.trimCaches();
-    // Handing pages back takes a few milliseconds for a large heap and the arenas' locks: a
-    // worker does it, not the app thread.
-    pool_.submit([] { ::malloc_trim(0); }, desktop::WorkerPool::Priority::Background);
+    releaseOwed_ = true;
+}
+
+void Host::releaseWhenShown() {
+    // The parsed documents of the left screen's art are most of what stays of it (a few MB
+    // over the art workers' caches); they go once the view that follows is shown with all its
+    // art, so that the art it shows keeps its documents and is not parsed again. Freeing them
+    // and handing pages back take a few milliseconds and the arenas' locks: a worker does it,
+    // not the app thread. malloc_trim walks every arena, the workers' as well as this thread's.
+    if (!releaseOwed_ || holding_ || renderer_.artWaiting() > 0 || art_.outstanding() > 0) return;
+    releaseOwed_ = false;
+    pool_.submit(
+        [keep = art_.artInUse()]() mutable {
+            Art::releaseHandles(std::move(keep));
+            ::malloc_trim(0);
+        },
+        desktop::WorkerPool::Priority::Background);
 }
 
 void Host::setStageAlign(device::StageAlign align) {
@@ -436,6 +450,7 @@ bool Host::step(int restLimitMs) {
     }
     if (quit_) return false;
     if (dirty_ || holding_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    releaseWhenShown();
     return true;
 }
 
