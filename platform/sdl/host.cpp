@@ -190,6 +190,11 @@ void Host::releaseWhenShown() {
     // not the app thread. malloc_trim walks every arena, the workers' as well as this thread's.
     if (!releaseOwed_ || holding_ || renderer_.artWaiting() > 0 || art_.outstanding() > 0) return;
     releaseOwed_ = false;
+    // The device's hidden layers (the picker, the interstitial, the spinner) hold full-window
+    // rasters from their last showing, some 3 MB at this window's size: they are made again
+    // when next shown, as at their first.
+    renderer_.releaseHidden(stage_.root());
+    renderer_.releaseHidden(overlay_.stage().root());
     pool_.submit(
         [keep = art_.artInUse()]() mutable {
             Art::releaseHandles(std::move(keep));
