@@ -279,14 +279,14 @@ TEST(ArtHandles, ReleasesWhileOtherThreadsDrawLeaveTheirDrawingsWhole) {
                 ++drawn;
             }
         });
-    for (int i = 0; i < 200 || drawn < 60; ++i) {
+    for (int i = 0; i < 400 || drawn < 150; ++i) {
         Art::releaseHandles(i % 2 ? std::vector<uint64_t>{a->id()} : std::vector<uint64_t>{});
         std::this_thread::yield();
     }
     stop = true;
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GE(drawn.load(), 60);
+    EXPECT_GE(drawn.load(), 150);
 }
 
 }  // namespace
