@@ -183,15 +183,15 @@ void Host::releaseMemory() {
 }
 
 void Host::releaseWhenShown() {
-    // The parsed documents of the left screen's art are most of what stays of it (a few MB
-    // over the art workers' caches); they go once the view that follows is shown with all its
+    // The parsed documents of the left screen's art are most of what stays of it (some 14 MB
+    // after a tour of the six screens, a copy on each art worker); they go once the view that follows is shown with all its
     // art, so that the art it shows keeps its documents and is not parsed again. Freeing them
     // and handing pages back take a few milliseconds and the arenas' locks: a worker does it,
     // not the app thread. malloc_trim walks every arena, the workers' as well as this thread's.
     if (!releaseOwed_ || holding_ || renderer_.artWaiting() > 0 || art_.outstanding() > 0) return;
     releaseOwed_ = false;
     // The device's hidden layers (the picker, the interstitial, the spinner) hold full-window
-    // rasters from their last showing, some 3 MB at this window's size: they are made again
+    // rasters from their last showing (some 3 MB in a 405 x 720 window): they are made again
     // when next shown, as at their first.
     renderer_.releaseHidden(stage_.root());
     renderer_.releaseHidden(overlay_.stage().root());
