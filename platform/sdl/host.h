@@ -77,8 +77,9 @@ public:
     void exit(int code) override;
     void setStageAlign(device::StageAlign align) override;
     // Drops the window renderer's shared rasters and pooled layers now. Once the next view is
-    // shown complete, a worker drops every thread's parsed art but that of the rasters then
-    // alive, and gives the allocator's free pages back to the system.
+    // shown complete and the loop is at rest, the hidden layers' rasters go, and a worker drops
+    // every thread's parsed art but one of each piece then shown and gives the allocator's free
+    // pages back to the system.
     void releaseMemory() override;
 
 private:
@@ -88,7 +89,7 @@ private:
     void handle(const SDL_Event& e);
     void route();
     void draw();
-    void releaseWhenShown();
+    void releaseAtRest();
     Point pointToStage(double windowX, double windowY) const;
     Point dropPoint() const;
     double nowMs() const;
