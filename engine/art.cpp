@@ -183,27 +183,56 @@ Result<PixelBufferPtr> decodePng(const std::string& path) {
 }  // namespace
 
 // The librsvg handles one thread has parsed, the ones it used last. A handle is used by the
-// thread that made it only, so two threads drawing the same art never share one.
+// thread that made it only, so two threads drawing the same art never share one. Its thread
+// holds the cache's lock while it parses or draws, so that releaseHandles() on another thread
+// drops a handle only between drawings (the lock is otherwise never contended).
 struct ArtHandles {
     static constexpr size_t kKept = 48;
     struct Entry {
         uint64_t id;
         RsvgHandle* handle;  // null: the art could not be parsed (drawn as nothing)
-        uint64_t used;
+        uint64_t used;  // a tick of the one clock of all threads, so that uses compare across them
     };
+    static inline std::atomic<uint64_t> clock{0};
+    std::mutex mutex;
     std::vector<Entry> entries;
-    uint64_t clock = 0;
 
-    ~ArtHandles() {
-        for (Entry& e : entries)
-            if (e.handle) g_object_unref(e.handle);
+    // Every thread's cache, so that a release reaches the threads that are idle too. Never
+    // destroyed: threads may end after static destruction has begun.
+    struct Registry {
+        std::mutex mutex;
+        std::vector<ArtHandles*> caches;
+    };
+    static Registry& registry() {
+        static Registry* r = new Registry;
+        return *r;
     }
 
+    ArtHandles() {
+        std::lock_guard lock(registry().mutex);
+        registry().caches.push_back(this);
+    }
+    ~ArtHandles() {
+        {
+            std::lock_guard lock(registry().mutex);
+            auto& c = registry().caches;
+            c.erase(std::remove(c.begin(), c.end(), this), c.end());
+        }
+        unref(entries);
+    }
+
+    static void unref(std::vector<Entry>& list) {
+        for (Entry& e : list)
+            if (e.handle) g_object_unref(e.handle);
+        list.clear();
+    }
+
+    // Under `mutex`.
     RsvgHandle* of(const Art& art) {
-        ++clock;
+        const uint64_t now = clock.fetch_add(1, std::memory_order_relaxed) + 1;
         for (Entry& e : entries)
             if (e.id == art.id_) {
-                e.used = clock;
+                e.used = now;
                 return e.handle;
             }
         RsvgHandle* h = nullptr;
@@ -217,9 +246,9 @@ struct ArtHandles {
             auto oldest = std::min_element(entries.begin(), entries.end(),
                                            [](const Entry& a, const Entry& b) { return a.used < b.used; });
             if (oldest->handle) g_object_unref(oldest->handle);
-            *oldest = Entry{art.id_, h, clock};
+            *oldest = Entry{art.id_, h, now};
         } else {
-            entries.push_back({art.id_, h, clock});
+            entries.push_back({art.id_, h, now});
         }
         return h;
     }
@@ -231,13 +260,66 @@ struct ArtHandles {
 
     // Keeps a handle parsed while loading, so its first drawing on this thread parses nothing.
     void adopt(const Art& art, RsvgHandle* h) {
+        std::lock_guard lock(mutex);
         if (entries.size() >= kKept) {
             g_object_unref(h);
             return;
         }
-        entries.push_back({art.id_, h, ++clock});
+        entries.push_back({art.id_, h, clock.fetch_add(1, std::memory_order_relaxed) + 1});
+    }
+
+    // The last use here of each piece of art in `keep` (sorted), where it beats `last`.
+    void lastUses(const std::vector<uint64_t>& keep, std::vector<uint64_t>& last) {
+        std::lock_guard lock(mutex);
+        for (const Entry& e : entries) {
+            auto at = std::lower_bound(keep.begin(), keep.end(), e.id);
+            if (at != keep.end() && *at == e.id && e.handle) {
+                uint64_t& l = last[size_t(at - keep.begin())];
+                l = std::max(l, e.used);
+            }
+        }
+    }
+
+    // Takes out every entry but those of art in `keep` last used at `last` (one thread's handle
+    // of each); the caller unrefs them outside the lock, so that the thread is kept from drawing
+    // only while the list is split.
+    void takeAllBut(const std::vector<uint64_t>& keep, const std::vector<uint64_t>& last, std::vector<Entry>& out) {
+        std::lock_guard lock(mutex);
+        auto stays = std::stable_partition(entries.begin(), entries.end(), [&](const Entry& e) {
+            auto at = std::lower_bound(keep.begin(), keep.end(), e.id);
+            return at != keep.end() && *at == e.id && e.handle && e.used == last[size_t(at - keep.begin())];
+        });
+        out.insert(out.end(), stays, entries.end());
+        entries.erase(stays, entries.end());
     }
 };
+
+void Art::releaseHandles(std::vector<uint64_t> keep) {
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    std::vector<uint64_t> last(keep.size(), 0);
+    std::vector<ArtHandles::Entry> dropped;
+    {
+        ArtHandles::Registry& r = ArtHandles::registry();
+        std::lock_guard lock(r.mutex);
+        // Art kept on screen is drawn again on whichever thread is free: one handle of it is
+        // enough, and the copies on the other threads are as large as the first.
+        for (ArtHandles* c : r.caches) c->lastUses(keep, last);
+        for (ArtHandles* c : r.caches) c->takeAllBut(keep, last, dropped);
+    }
+    ArtHandles::unref(dropped);
+}
+
+size_t Art::handlesKept(const Art* of) {
+    size_t n = 0;
+    ArtHandles::Registry& r = ArtHandles::registry();
+    std::lock_guard lock(r.mutex);
+    for (ArtHandles* c : r.caches) {
+        std::lock_guard own(c->mutex);
+        for (const ArtHandles::Entry& e : c->entries) n += !of || e.id == of->id_;
+    }
+    return n;
+}
 
 Art::Art() : id_(g_nextArtId.fetch_add(1, std::memory_order_relaxed)) {}
 Art::~Art() = default;
@@ -324,7 +406,9 @@ PixelBufferPtr Art::decodePixels() const {
 
 void Art::draw(cairo_t* cr) const {
     if (kind_ == Kind::Svg) {
-        RsvgHandle* h = ArtHandles::mine().of(*this);
+        ArtHandles& handles = ArtHandles::mine();
+        std::lock_guard lock(handles.mutex);
+        RsvgHandle* h = handles.of(*this);
         if (!h) return;
         RsvgRectangle vp{0, 0, width_, height_};
         rsvg_handle_render_document(h, cr, &vp, nullptr);

@@ -22,7 +22,8 @@ namespace tinta {
 // the PNG decoded, by whichever thread draws it (the art service's workers on screen), and
 // nothing of the content stays in the Art itself. librsvg handles are not safe to use from
 // two threads at once, so every thread parses its own handle of an SVG and keeps the ones it
-// used last (see draw()); no lock is shared between threads.
+// used last (see draw()) until they are released (releaseHandles()); each thread's handles have
+// a lock of their own, which only a release ever contends.
 class Art {
 public:
     // Reads the whole file now (the SVG parsed, the PNG decoded): a fault in the content is an
@@ -48,6 +49,12 @@ public:
     // Draws the art in art units onto a cairo context (current transform applies). Vector art
     // is drawn with the calling thread's own librsvg handle, parsed on its first use there.
     void draw(cairo_t* cr) const;
+    // Drops the parsed librsvg handles that every thread keeps but, of each piece of art whose id
+    // is in `keep`, the one used last: art drawn again later is parsed again then, on the thread
+    // that draws it. Callable from any thread; a thread drawing at the time finishes first.
+    static void releaseHandles(std::vector<uint64_t> keep = {});
+    // The handles kept now over all threads: of `of`, or of all art.
+    static size_t handlesKept(const Art* of = nullptr);
     // Coverage in 0..1 at a point in art units, for hit testing (transparent pixels miss).
     double alphaAt(Point p) const;
 

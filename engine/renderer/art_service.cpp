@@ -236,4 +236,13 @@ size_t ArtService::outstanding() const {
 
 unsigned ArtService::threads() const { return unsigned(impl_->workers.size()); }
 
+std::vector<uint64_t> ArtService::artInUse() const {
+    std::vector<uint64_t> ids;
+    for (const auto& [key, weak] : impl_->known)
+        if (!weak.expired()) ids.push_back(key.art);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 }  // namespace tinta

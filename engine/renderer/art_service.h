@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/art.h"
 #include "engine/geometry.h"
@@ -90,6 +91,8 @@ public:
     // Requests queued or being worked on and not yet published by tick().
     size_t outstanding() const;
     unsigned threads() const;
+    // The ids of the art whose rasters someone holds now, made or on their way.
+    std::vector<uint64_t> artInUse() const;
 
 private:
     struct Impl;

@@ -771,4 +771,17 @@ void Renderer::trimCaches() {
     impl_->pool.clear();
 }
 
+void Renderer::releaseHidden(const Node& root) {
+    auto walk = [](auto& self, const Node& n, bool hidden) -> void {
+        if (n.isMask()) return;  // drawn through the nodes it masks, shown or not
+        hidden = hidden || !n.visible();
+        if (hidden) {
+            n.heldRaster.reset();
+            n.renderCache.reset();
+        }
+        for (const auto& c : n.children()) self(self, *c, hidden);
+    };
+    walk(walk, root, false);
+}
+
 }  // namespace tinta

@@ -83,6 +83,9 @@ public:
     // Forgets the shared rasters (nodes keep theirs) and drops the pooled layer memory (cached
     // layers stay with their nodes).
     void trimCaches();
+    // Drops the rasters and cached layers that the hidden parts of `root` hold (masks aside):
+    // a hidden part asks for them again only once it is shown.
+    void releaseHidden(const Node& root);
 
 private:
     struct Impl;

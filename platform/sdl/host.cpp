@@ -196,9 +196,30 @@ void Host::exit(int code) {
 
 void Host::releaseMemory() {
     renderer_.trimCaches();
-    // Handing pages back takes a few milliseconds for a large heap and the arenas' locks: a
-    // worker does it, not the app thread.
-    pool_.submit([] { ::malloc_trim(0); }, desktop::WorkerPool::Priority::Background);
+    releaseOwed_ = true;
+}
+
+void Host::releaseAtRest() {
+    // The parsed documents of the left screen's art are most of what stays of it (some 14 MB
+    // after a tour of the six screens, a copy on each art worker). They go once the view that
+    // follows is shown with all its art, so that the art it shows keeps its documents, and once
+    // the loop is at rest, so that the few milliseconds of freeing and handing pages back never
+    // compete with a frame (a screen opened at once from the menu waits for its own rest). A
+    // worker does it, not the app thread; malloc_trim walks every arena, the workers' as well
+    // as this thread's.
+    if (!releaseOwed_ || hasWork() || renderer_.artWaiting() > 0 || art_.outstanding() > 0) return;
+    releaseOwed_ = false;
+    // The device's hidden layers (the picker, the interstitial, the spinner) hold full-window
+    // rasters from their last showing (some 3 MB in a 405 x 720 window): they are made again
+    // when next shown, as at their first. The app's own hidden parts are left alone: a screen
+    // shows and hides its panels as it is used.
+    renderer_.releaseHidden(overlay_.stage().root());
+    pool_.submit(
+        [keep = art_.artInUse()]() mutable {
+            Art::releaseHandles(std::move(keep));
+            ::malloc_trim(0);
+        },
+        desktop::WorkerPool::Priority::Background);
 }
 
 void Host::setStageAlign(device::StageAlign align) {
@@ -453,6 +474,7 @@ bool Host::step(int restLimitMs) {
     }
     if (quit_) return false;
     if (dirty_ || holding_ || stage_.needsRedraw() || overlay_.stage().needsRedraw()) draw();
+    releaseAtRest();
     return true;
 }
 

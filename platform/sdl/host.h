@@ -75,8 +75,10 @@ public:
     void openLink(const std::string& url) override;
     void exit(int code) override;
     void setStageAlign(device::StageAlign align) override;
-    // Drops the window renderer's shared rasters and pooled layers; a worker then gives the
-    // allocator's free pages back to the system.
+    // Drops the window renderer's shared rasters and pooled layers now. Once the next view is
+    // shown complete and the loop is at rest, the hidden layers' rasters go, and a worker drops
+    // every thread's parsed art but one of each piece then shown and gives the allocator's free
+    // pages back to the system.
     void releaseMemory() override;
 
 private:
@@ -87,6 +89,7 @@ private:
     void handle(const SDL_Event& e);
     void route();
     void draw();
+    void releaseAtRest();
     Point pointToStage(double windowX, double windowY) const;
     Point dropPoint() const;
     double nowMs() const;
@@ -115,6 +118,7 @@ private:
     uint64_t framesDrawn_ = 0, framesPresented_ = 0;
     bool holding_ = false;     // a new view is drawn but waits for its art before it is shown
     bool owedUpload_ = false;  // the window lacks a frame that was held back
+    bool releaseOwed_ = false;  // a screen was left: its parsed art and freed pages go back
     double holdSince_ = 0;
     bool iconAsked_ = false;  // the window's icon is drawn on a worker after the first frame
     bool quit_ = false;

@@ -3,6 +3,8 @@
 // makes them itself; only what is drawn is asked for; dropped requests cost nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "engine/picture_node.h"
 #include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
+#include "engine/renderer/vector_raster.h"
 #include "engine/shape_node.h"
 #include "tests/engine/renderer/renderer_test_support.h"
 
@@ -211,6 +214,79 @@ TEST(ArtService, WorkersDrawTheSameArtAtOnceAlike) {
         ASSERT_NE(got[i]->pixels(), nullptr);
         EXPECT_EQ(test::maxDiff(*got[i]->pixels(), *expected[i]->pixels()), 0) << "scale step " << i;
     }
+}
+
+
+// A release drops every thread's handles but the one used last of each piece of art kept; the
+// threads then draw the dropped art and the kept art alike as before, parsing afresh, and a
+// thread that ends takes its handles with it.
+TEST(ArtHandles, ReleaseKeepsOneHandleOfTheArtKeptAndTheThreadsDrawAsBefore) {
+    ArtPtr kept = svg(kShapes, 40, 30);
+    ArtPtr dropped = svg("<rect x='5' y='5' width='30' height='20' rx='6' fill='#30a050'/>", 40, 30);
+    auto draw = [](const ArtPtr& art) { return rasteriseArt(*art, 1.5, 1.5, 60, 45); };
+    const auto wantKept = draw(kept), wantDropped = draw(dropped);
+    const size_t before = Art::handlesKept(kept.get());  // this thread's, from parsing and drawing
+
+    constexpr int kThreads = 3;
+    std::barrier step(kThreads + 1);
+    std::atomic<int> wrong{0};
+    auto check = [&] {
+        if (test::maxDiff(*draw(kept), *wantKept) != 0) ++wrong;
+        if (test::maxDiff(*draw(dropped), *wantDropped) != 0) ++wrong;
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            check();
+            step.arrive_and_wait();  // each thread holds a handle of each
+            step.arrive_and_wait();  // released
+            check();
+            step.arrive_and_wait();  // parsed again
+            step.arrive_and_wait();
+        });
+    step.arrive_and_wait();
+    EXPECT_EQ(Art::handlesKept(kept.get()), before + kThreads);
+    EXPECT_EQ(Art::handlesKept(dropped.get()), before + kThreads);
+
+    Art::releaseHandles({kept->id()});
+    EXPECT_EQ(Art::handlesKept(kept.get()), 1u);
+    EXPECT_EQ(Art::handlesKept(dropped.get()), 0u);
+    step.arrive_and_wait();
+    step.arrive_and_wait();
+    EXPECT_EQ(Art::handlesKept(kept.get()), size_t(kThreads));
+    EXPECT_EQ(Art::handlesKept(dropped.get()), size_t(kThreads));
+    step.arrive_and_wait();
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(Art::handlesKept(kept.get()), 0u) << "an ended thread's handles go with it";
+    EXPECT_EQ(Art::handlesKept(dropped.get()), 0u);
+}
+
+// Releases from one thread while others draw: a handle never goes in the middle of a drawing
+// (the sanitizer build sees a handle used after it was freed).
+TEST(ArtHandles, ReleasesWhileOtherThreadsDrawLeaveTheirDrawingsWhole) {
+    ArtPtr a = svg(kShapes + "<text x='2' y='28' font-family='DejaVu Sans' font-size='9'>Tinta</text>", 40, 30);
+    ArtPtr b = svg("<circle cx='20' cy='15' r='14' fill='#2050d0'/>", 40, 30);
+    const auto wantA = rasteriseArt(*a, 2, 2, 80, 60), wantB = rasteriseArt(*b, 2, 2, 80, 60);
+    std::atomic<bool> stop{false};
+    std::atomic<int> drawn{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&] {
+            while (!stop) {
+                if (test::maxDiff(*rasteriseArt(*a, 2, 2, 80, 60), *wantA) != 0) ++wrong;
+                if (test::maxDiff(*rasteriseArt(*b, 2, 2, 80, 60), *wantB) != 0) ++wrong;
+                ++drawn;
+            }
+        });
+    for (int i = 0; i < 400 || drawn < 150; ++i) {
+        Art::releaseHandles(i % 2 ? std::vector<uint64_t>{a->id()} : std::vector<uint64_t>{});
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GE(drawn.load(), 150);
 }
 
 }  // namespace

@@ -329,6 +329,59 @@ TEST(Text, ARasterIsSharedAndGoesWithTheLastNodeThatShowsIt) {
     EXPECT_EQ(r.rasterCacheBytes(), 0u);
 }
 
+// Released, the hidden parts of a tree give back what they hold for drawing (rasters of text,
+// shapes and art, cached layers); what is shown keeps its own, and so does a hidden mask, which
+// still masks. Shown again, a part draws as it did.
+TEST(Release, HiddenPartsGiveBackTheirRastersAndDrawAlikeWhenShownAgain) {
+    Node root;
+    auto* shown = root.add(std::make_unique<TextField>());
+    shown->setText("shown");
+    Node* layer = root.add(std::make_unique<Node>());
+    auto* text = layer->add(std::make_unique<TextField>());
+    text->setText("hidden");
+    text->setY(20);
+    auto* shape = layer->add(std::make_unique<ShapeNode>());
+    shape->setSize(30, 10);
+    shape->setStyle(ShapeStyle{.fill = 0xff2080c0u});
+    shape->setY(45);
+    auto* pic = layer->add(std::make_unique<PictureNode>(svg("<circle cx='8' cy='8' r='7' fill='#c04020'/>", 16, 16)));
+    pic->setPosition(60, 40);
+    BitmapNode* blurred = layer->add(bitmapNode(PixelBuffer::filled(12, 12, 0xff30c030u), 90, 40));
+    blurred->setFilters({BlurFilter{2, 2, 1}});
+    BitmapNode* photo = root.add(bitmapNode(PixelBuffer::filled(30, 30, 0xff0050f0u), 5, 60));
+    auto* mask = root.add(std::make_unique<PictureNode>(svg("<circle cx='15' cy='15' r='15' fill='#fff'/>", 30, 30)));
+    mask->setPosition(5, 60);
+    mask->setVisible(false);
+    photo->setMask(mask);
+
+    Renderer r;
+    auto first = PixelBuffer::filled(120, 100, 0);
+    r.drawFrame(root, viewOf(*first), {}, 0xff101010);
+    for (const Node* n : {static_cast<const Node*>(text), static_cast<const Node*>(shape), static_cast<const Node*>(pic)})
+        ASSERT_NE(n->heldRaster, nullptr) << n->name();
+    ASSERT_NE(blurred->renderCache, nullptr);
+    const auto maskRaster = mask->heldRaster;
+
+    layer->setVisible(false);
+    auto hiddenFrame = PixelBuffer::filled(120, 100, 0);
+    r.drawFrame(root, viewOf(*hiddenFrame), {}, 0xff101010);
+    r.releaseHidden(root);
+    EXPECT_EQ(text->heldRaster, nullptr);
+    EXPECT_EQ(shape->heldRaster, nullptr);
+    EXPECT_EQ(pic->heldRaster, nullptr);
+    EXPECT_EQ(blurred->renderCache, nullptr);
+    EXPECT_NE(shown->heldRaster, nullptr);
+    EXPECT_EQ(mask->heldRaster, maskRaster);
+    auto afterRelease = PixelBuffer::filled(120, 100, 0);
+    r.drawFrame(root, viewOf(*afterRelease), {}, 0xff101010);
+    EXPECT_EQ(test::maxDiff(*afterRelease, *hiddenFrame), 0) << "the mask still masks";
+
+    layer->setVisible(true);
+    auto again = PixelBuffer::filled(120, 100, 0);
+    r.drawFrame(root, viewOf(*again), {}, 0xff101010);
+    EXPECT_EQ(test::maxDiff(*again, *first), 0);
+}
+
 TEST(Shape, FillGradientAndStrokeInsideTheRectangle) {
     Node root;
     auto* s = root.add(std::make_unique<ShapeNode>());

@@ -147,6 +147,30 @@ TEST_F(HostFixture, ANewViewIsShownOnceItsArtIsReadyAPartialChangeAtOnce) {
     EXPECT_EQ(host->framesPresented(), presented + 2);
 }
 
+// A screen left: once the view that follows is shown with its art, the parsed documents of the
+// art it no longer shows are gone from every thread, and one of each piece it shows stays.
+TEST_F(HostFixture, LeavingAScreenDropsTheParsedArtOfWhatIsNoLongerShown) {
+    Node& root = host->stage().root();
+    ArtPtr left = circleArt(300), menu = circleArt(200);
+    Node* screen = root.add(std::make_unique<ShapeNode>());
+    for (int i = 0; i < 6; ++i) {  // enough pictures that several workers parse the art
+        Node* pic = screen->add(std::make_unique<PictureNode>(left));
+        pic->setScaleX(1 + i * 0.1);
+        pic->setScaleY(1 + i * 0.1);
+    }
+    root.add(std::make_unique<PictureNode>(menu))->setPosition(50, 50);
+    auto settled = [&] { return host->art().outstanding() == 0 && !host->hasWork(); };
+    for (int i = 0; i < 300 && !settled(); ++i) ASSERT_TRUE(host->step(kTurnMs));
+    ASSERT_GE(Art::handlesKept(left.get()), 1u);
+
+    root.removeChild(screen);
+    host->releaseMemory();
+    auto released = [&] { return Art::handlesKept(left.get()) == 0; };
+    for (int i = 0; i < 300 && !(settled() && released()); ++i) ASSERT_TRUE(host->step(kTurnMs));
+    EXPECT_EQ(Art::handlesKept(left.get()), 0u);
+    EXPECT_EQ(Art::handlesKept(menu.get()), 1u);
+}
+
 TEST_F(HostFixture, TheBackKeyEndsTheAppUnlessSuppressedAndMenuDoesNothing) {
     key(SDLK_APPLICATION);
     steps();
