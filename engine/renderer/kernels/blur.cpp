@@ -274,7 +274,7 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         out[r] = outRows[r < rows ? r : 0];
     }
     const I none = zero();
-    const int start = w.left + 1, end = start + n, total = n + w.width;
+    const int start = w.left + 1, total = n + w.width;
     for (int j = 0; j < start; ++j) cols[j] = none;
     // Columns x to x + 3 from rows whose pixel x is at from[r] (or from rows of zeros).
     auto columnsIn = [&](const uint32_t* const* from, int x) {
@@ -296,26 +296,36 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
             storeLanes(p, v[q]);
         }
     };
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        const uint32_t* from[kPixels];
-        for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
-        columnsIn(from, x);
-    }
-    const int tail = n - x;
+    // The three phases go through the row a chunk at a time, the columns going in a window's
+    // width ahead of the sums and out just behind them, so the live columns stay in the
+    // nearest cache however long the row.
     uint32_t part[kPixels][4] = {};  // the last few pixels of each row, zero padded
-    if (tail > 0) {
-        const uint32_t* from[kPixels];
-        for (int r = 0; r < kPixels; ++r) {
-            if (r < rows) std::memcpy(part[r], in[r] + x, size_t(tail) * 4);
-            from[r] = part[r];
+    const int tail = n % 4;
+    int filled = start;  // cols[0, filled) hold their columns
+    auto fill = [&](int limit) {
+        for (limit = std::min(limit, total); filled < limit;) {
+            const int x = filled - start;
+            const uint32_t* from[kPixels];
+            if (x + 4 <= n) {
+                for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
+                columnsIn(from, x);
+                filled += 4;
+            } else if (x < n) {
+                for (int r = 0; r < kPixels; ++r) {
+                    if (r < rows) std::memcpy(part[r], in[r] + x, size_t(tail) * 4);
+                    from[r] = part[r];
+                }
+                columnsIn(from, x);
+                filled += 4;  // past the row's end, zeros from the padding
+            } else {
+                for (; filled < total; ++filled) cols[filled] = none;
+            }
         }
-        columnsIn(from, x);
-    }
-    for (int j = end; j < total; ++j) cols[j] = none;
+    };
 
     const Divider div(w);
     const int width = w.width;  // in a local, since the stores below could alias `w`
+    fill(width);
     I lo = set16(int(w.half)), hi = lo;
     for (int j = 0; j < width; ++j) {
         lo = add16(lo, lo8(cols[j]));
@@ -327,23 +337,23 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         hi = add16(hi, differenceHi(a, b));
         col[0] = pack16(div(lo), div(hi));
     };
-    I* col = cols;
-    for (I* last = cols + (n & ~1); col < last; col += 2) {
-        step(col);
-        step(col + 1);
-    }
-    if (n & 1) step(col);
-
-    for (x = 0; x + 4 <= n; x += 4) {
-        uint32_t* to[kPixels];
-        for (int r = 0; r < kPixels; ++r) to[r] = out[r] + x;
-        columnsOut(to, x);
+    constexpr int kChunk = 32;
+    int x = 0;  // pixels written out
+    for (int done = 0; done < n;) {
+        const int to = std::min(n, done + kChunk);
+        fill(to + width);
+        for (; done < to; ++done) step(cols + done);
+        for (; x + 4 <= done; x += 4) {
+            uint32_t* at[kPixels];
+            for (int r = 0; r < kPixels; ++r) at[r] = out[r] + x;
+            columnsOut(at, x);
+        }
     }
     if (tail > 0) {
         // Past the row's end the columns hold leftovers; only the row's own pixels go out.
-        uint32_t* to[kPixels];
-        for (int r = 0; r < kPixels; ++r) to[r] = part[r];
-        columnsOut(to, x);
+        uint32_t* at[kPixels];
+        for (int r = 0; r < kPixels; ++r) at[r] = part[r];
+        columnsOut(at, x);
         for (int r = 0; r < rows; ++r) std::memcpy(out[r] + x, part[r], size_t(tail) * 4);
     }
 }
