@@ -254,6 +254,33 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
     }
 }
 
+#if defined(__AVX512BW__)
+// Sixteen rows of sixteen pixels become sixteen columns: v[j] gets pixel j of each row, row i
+// in element i, as transpose4 and the lanes of loadLanes leave them. Its own inverse.
+inline void transpose16(I (&v)[16]) {
+    for (int m = 0; m < 4; ++m) {
+        I q[4] = {v[4 * m], v[4 * m + 1], v[4 * m + 2], v[4 * m + 3]};
+        transpose4(q);
+        for (int k = 0; k < 4; ++k) v[4 * m + k] = q[k];
+    }
+    // Now v[4m + q] holds, in lane l, column 4l + q of rows 4m to 4m + 3: the lanes go across.
+    I t[16];
+    for (int q = 0; q < 4; ++q) {
+        I b0 = _mm512_shuffle_i32x4(v[q], v[4 + q], 0x44), b1 = _mm512_shuffle_i32x4(v[q], v[4 + q], 0xEE);
+        I b2 = _mm512_shuffle_i32x4(v[8 + q], v[12 + q], 0x44), b3 = _mm512_shuffle_i32x4(v[8 + q], v[12 + q], 0xEE);
+        t[q] = _mm512_shuffle_i32x4(b0, b2, 0x88);
+        t[4 + q] = _mm512_shuffle_i32x4(b0, b2, 0xDD);
+        t[8 + q] = _mm512_shuffle_i32x4(b1, b3, 0x88);
+        t[12 + q] = _mm512_shuffle_i32x4(b1, b3, 0xDD);
+    }
+    for (int j = 0; j < 16; ++j) v[j] = t[j];
+}
+constexpr bool kWholeTranspose = true;
+#else
+inline void transpose16(I (&)[16]) {}
+constexpr bool kWholeTranspose = false;
+#endif
+
 // One group of up to kPixels rows: each vector holds one column of the group, a pixel of each
 // row, so the running window sums of every row advance together. Zero columns pad the row on
 // both sides, so that the window at x is cols[x + 1] to cols[x + width]; each average goes into
@@ -306,7 +333,14 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         for (limit = std::min(limit, total); filled < limit;) {
             const int x = filled - start;
             const uint32_t* from[kPixels];
-            if (x + 4 <= n) {
+            if (kWholeTranspose && x + 16 <= n) {
+                // Whole vectors of sixteen rows, transposed in registers.
+                I v[16];
+                for (int r = 0; r < 16; ++r) v[r] = AllRows || r < rows ? load(in[r] + x) : none;
+                transpose16(v);
+                for (int j = 0; j < 16; ++j) cols[start + x + j] = v[j];
+                filled += 16;
+            } else if (x + 4 <= n) {
                 for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
                 columnsIn(from, x);
                 filled += 4;
@@ -343,6 +377,13 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         const int to = std::min(n, done + kChunk);
         fill(to + width);
         for (; done < to; ++done) step(cols + done);
+        for (; kWholeTranspose && x + 16 <= done; x += 16) {
+            I v[16];
+            for (int j = 0; j < 16; ++j) v[j] = cols[x + j];
+            transpose16(v);
+            for (int r = 0; r < 16; ++r)
+                if (AllRows || r < rows) store(out[r] + x, v[r]);
+        }
         for (; x + 4 <= done; x += 4) {
             uint32_t* at[kPixels];
             for (int r = 0; r < kPixels; ++r) at[r] = out[r] + x;
