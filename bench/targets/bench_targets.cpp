@@ -57,7 +57,7 @@ Image painted(int w, int h, uint32_t seed, int alphaLow) {
 }
 
 Isa widest() {
-    for (Isa isa : {Isa::Avx2, Isa::Sse41, Isa::Neon})
+    for (Isa isa : {Isa::Avx512, Isa::Avx2, Isa::Sse41, Isa::Neon})
         if (kernels::isaSupported(isa)) return isa;
     return Isa::Scalar;
 }

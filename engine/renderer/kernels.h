@@ -17,7 +17,7 @@ namespace tinta::kernels {
 // Instruction sets the kernels are built for. The best one this processor has is chosen at the
 // first call; tests and benchmarks may switch to another to compare them.
 // SSE4.1 and AVX2 exist on x86-64 builds, NEON on aarch64 ones; any other is never supported.
-enum class Isa { Scalar, Sse41, Avx2, Neon };
+enum class Isa { Scalar, Sse41, Avx2, Neon, Avx512 };
 Isa activeIsa();
 bool isaSupported(Isa isa);
 bool setActiveIsa(Isa isa);  // false (and no change) if this processor lacks it

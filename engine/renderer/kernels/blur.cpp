@@ -66,14 +66,19 @@ void run(bool vector, SurfaceView s, double widthX, double widthY, int passes) {
     // The vertical window's rows, the eight that it moves on by and the group of rows that the
     // horizontal window may have made ahead of them.
     const int ringRows = std::min(wy, h) + 2 * detail::kBlurRows;
-    // A cache line more than the row, so that rows written together do not compete for the
-    // same few cache sets whenever the width is a multiple of a page.
-    const ptrdiff_t ringStride = w + 16;
+    // Whole cache lines, one more than the row needs, so that rows written together do not
+    // compete for the same few cache sets whenever the width is a multiple of a page.
+    const ptrdiff_t ringStride = ((w + 15) & ~15) + 16;
     if (wy >= 2) {
-        buf.ring.resize(size_t(ringStride) * size_t(ringRows));
+        buf.ring.resize(size_t(ringStride) * size_t(ringRows) + 32);
         buf.sums.resize(size_t(w) * 4);
     }
-    auto ringRow = [&](int y) { return buf.ring.data() + ptrdiff_t(y % ringRows) * ringStride; };
+    // The ring's rows meet cache lines where the surface's rows do, so that the vector rows,
+    // which line their blocks up with the rows they read and write, find both lined up.
+    auto line = [](const void* p) { return size_t(reinterpret_cast<uintptr_t>(p) & 63) / 4; };
+    uint32_t* ringBase = buf.ring.data() + (16 - line(buf.ring.data())) % 16;
+    if (s.stride % 16 == 0) ringBase += line(s.pixels);
+    auto ringRow = [&](int y) { return ringBase + ptrdiff_t(y % ringRows) * ringStride; };
     for (int pass = 0; pass < passes; ++pass) {
         detail::BoxWindow winX = window(wx, pass);
         const detail::RowTable& rowsX = winX.mul ? fast : detail::scalarRows();
@@ -216,6 +221,7 @@ struct Divider {
 };
 
 
+#if !defined(__AVX512BW__)
 template <bool Add, bool Sub, bool Out>
 void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,
              const detail::BoxWindow& w) {
@@ -254,6 +260,34 @@ void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t*
         if constexpr (Out) out[i] = v;
     }
 }
+#endif
+
+#if defined(__AVX512BW__)
+// Sixteen rows of sixteen pixels become sixteen columns: v[j] gets pixel j of each row, row i
+// in element i, as transpose4 and the lanes of loadLanes leave them. Its own inverse.
+inline void transpose16(I (&v)[16]) {
+    for (int m = 0; m < 4; ++m) {
+        I q[4] = {v[4 * m], v[4 * m + 1], v[4 * m + 2], v[4 * m + 3]};
+        transpose4(q);
+        for (int k = 0; k < 4; ++k) v[4 * m + k] = q[k];
+    }
+    // Now v[4m + q] holds, in lane l, column 4l + q of rows 4m to 4m + 3: the lanes go across.
+    I t[16];
+    for (int q = 0; q < 4; ++q) {
+        I b0 = _mm512_shuffle_i32x4(v[q], v[4 + q], 0x44), b1 = _mm512_shuffle_i32x4(v[q], v[4 + q], 0xEE);
+        I b2 = _mm512_shuffle_i32x4(v[8 + q], v[12 + q], 0x44), b3 = _mm512_shuffle_i32x4(v[8 + q], v[12 + q], 0xEE);
+        t[q] = _mm512_shuffle_i32x4(b0, b2, 0x88);
+        t[4 + q] = _mm512_shuffle_i32x4(b0, b2, 0xDD);
+        t[8 + q] = _mm512_shuffle_i32x4(b1, b3, 0x88);
+        t[12 + q] = _mm512_shuffle_i32x4(b1, b3, 0xDD);
+    }
+    for (int j = 0; j < 16; ++j) v[j] = t[j];
+}
+constexpr bool kWholeTranspose = true;
+#else
+inline void transpose16(I (&)[16]) {}
+constexpr bool kWholeTranspose = false;
+#endif
 
 // One group of up to kPixels rows: each vector holds one column of the group, a pixel of each
 // row, so the running window sums of every row advance together. Zero columns pad the row on
@@ -275,7 +309,7 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         out[r] = outRows[r < rows ? r : 0];
     }
     const I none = zero();
-    const int start = w.left + 1, end = start + n, total = n + w.width;
+    const int start = w.left + 1, total = n + w.width;
     for (int j = 0; j < start; ++j) cols[j] = none;
     // Columns x to x + 3 from rows whose pixel x is at from[r] (or from rows of zeros).
     auto columnsIn = [&](const uint32_t* const* from, int x) {
@@ -297,26 +331,46 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
             storeLanes(p, v[q]);
         }
     };
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        const uint32_t* from[kPixels];
-        for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
-        columnsIn(from, x);
-    }
-    const int tail = n - x;
+    // The three phases go through the row a chunk at a time, the columns going in a window's
+    // width ahead of the sums and out just behind them, so the live columns stay in the
+    // nearest cache however long the row.
     uint32_t part[kPixels][4] = {};  // the last few pixels of each row, zero padded
-    if (tail > 0) {
-        const uint32_t* from[kPixels];
-        for (int r = 0; r < kPixels; ++r) {
-            if (r < rows) std::memcpy(part[r], in[r] + x, size_t(tail) * 4);
-            from[r] = part[r];
+    const int tail = n % 4;
+    // Whole vectors start where the first row meets a cache line, when four-pixel steps reach it.
+    int lead = int(((64 - (reinterpret_cast<uintptr_t>(in[0]) & 63)) & 63) / 4);
+    if (lead % 4) lead = 0;
+    int filled = start;  // cols[0, filled) hold their columns
+    auto fill = [&](int limit) {
+        for (limit = std::min(limit, total); filled < limit;) {
+            const int x = filled - start;
+            const uint32_t* from[kPixels];
+            if (kWholeTranspose && x >= lead && x + 16 <= n) {
+                // Whole vectors of sixteen rows, transposed in registers.
+                I v[16];
+                for (int r = 0; r < 16; ++r) v[r] = AllRows || r < rows ? load(in[r] + x) : none;
+                transpose16(v);
+                for (int j = 0; j < 16; ++j) cols[start + x + j] = v[j];
+                filled += 16;
+            } else if (x + 4 <= n) {
+                for (int r = 0; r < kPixels; ++r) from[r] = in[r] + x;
+                columnsIn(from, x);
+                filled += 4;
+            } else if (x < n) {
+                for (int r = 0; r < kPixels; ++r) {
+                    if (r < rows) std::memcpy(part[r], in[r] + x, size_t(tail) * 4);
+                    from[r] = part[r];
+                }
+                columnsIn(from, x);
+                filled += 4;  // past the row's end, zeros from the padding
+            } else {
+                for (; filled < total; ++filled) cols[filled] = none;
+            }
         }
-        columnsIn(from, x);
-    }
-    for (int j = end; j < total; ++j) cols[j] = none;
+    };
 
     const Divider div(w);
     const int width = w.width;  // in a local, since the stores below could alias `w`
+    fill(width);
     I lo = set16(int(w.half)), hi = lo;
     for (int j = 0; j < width; ++j) {
         Halves c = unpack(cols[j]);
@@ -330,23 +384,36 @@ void groupH(const uint32_t* const* inRows, uint32_t* const* outRows, int rows, i
         hi = add16(hi, d.hi);
         col[0] = packInRange({div(lo), div(hi)});
     };
-    I* col = cols;
-    for (I* last = cols + (n & ~1); col < last; col += 2) {
-        step(col);
-        step(col + 1);
-    }
-    if (n & 1) step(col);
-
-    for (x = 0; x + 4 <= n; x += 4) {
-        uint32_t* to[kPixels];
-        for (int r = 0; r < kPixels; ++r) to[r] = out[r] + x;
-        columnsOut(to, x);
+    constexpr int kChunk = 32;
+    int x = 0;  // pixels written out
+    for (int done = 0; done < n;) {
+        const int to = std::min(n, done + kChunk);
+        fill(to + width);
+        for (; done < to; ++done) step(cols + done);
+        // The same split into whole and four-pixel steps as on the way in.
+        for (;;) {
+            if (kWholeTranspose && x >= lead && x + 16 <= n) {
+                if (x + 16 > done) break;
+                I v[16];
+                for (int j = 0; j < 16; ++j) v[j] = cols[x + j];
+                transpose16(v);
+                for (int r = 0; r < 16; ++r)
+                    if (AllRows || r < rows) store(out[r] + x, v[r]);
+                x += 16;
+            } else {
+                if (x + 4 > done) break;
+                uint32_t* at[kPixels];
+                for (int r = 0; r < kPixels; ++r) at[r] = out[r] + x;
+                columnsOut(at, x);
+                x += 4;
+            }
+        }
     }
     if (tail > 0) {
         // Past the row's end the columns hold leftovers; only the row's own pixels go out.
-        uint32_t* to[kPixels];
-        for (int r = 0; r < kPixels; ++r) to[r] = part[r];
-        columnsOut(to, x);
+        uint32_t* at[kPixels];
+        for (int r = 0; r < kPixels; ++r) at[r] = part[r];
+        columnsOut(at, x);
         for (int r = 0; r < rows; ++r) std::memcpy(out[r] + x, part[r], size_t(tail) * 4);
     }
 }
@@ -364,6 +431,94 @@ void blurRowsH(const uint32_t* const* in, uint32_t* const* out, int rows, int n,
     }
 }
 
+#if defined(__AVX512BW__)
+namespace {
+// The column sums lie pixel by pixel, B and R of each pixel in one plane and G and A in the
+// next, so that a block may start at any pixel: each row's blocks start where its output meets
+// a cache line, and the pixels before and after them go masked.
+struct Planes {
+    uint16_t* even;  // 2 lanes a pixel: B, R
+    uint16_t* odd;   // G, A
+    Planes(uint16_t* sums, int n) : even(sums), odd(sums + 2 * size_t(n)) {}
+};
+inline I evens(I v) { return band(v, set16(255)); }
+inline I odds(I v) { return srl16(v, 8); }
+// Averages are within 0..255, so neither spills into the other's byte.
+inline I joined(I e, I o) { return bor(e, sll16(o, 8)); }
+inline int leadOf(const void* p) { return int(((64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63) / 4); }
+
+// Pixels [i, i + count) of one row, count at most 16.
+template <bool Add, bool Sub, bool Out>
+inline void partBlock(Planes s, const uint32_t* add, const uint32_t* sub, uint32_t* out, int i, int count,
+                      const Divider& div) {
+    const __mmask16 px = __mmask16((1u << count) - 1);
+    const __mmask32 lanes = __mmask32((uint64_t(1) << (2 * count)) - 1);
+    I e = _mm512_maskz_loadu_epi16(lanes, s.even + 2 * i), o = _mm512_maskz_loadu_epi16(lanes, s.odd + 2 * i);
+    if constexpr (Add) {
+        I a = _mm512_maskz_loadu_epi32(px, add + i);
+        e = add16(e, evens(a));
+        o = add16(o, odds(a));
+    }
+    if constexpr (Sub) {
+        I b = _mm512_maskz_loadu_epi32(px, sub + i);
+        e = sub16(e, evens(b));
+        o = sub16(o, odds(b));
+    }
+    _mm512_mask_storeu_epi16(s.even + 2 * i, lanes, e);
+    _mm512_mask_storeu_epi16(s.odd + 2 * i, lanes, o);
+    if constexpr (Out) _mm512_mask_storeu_epi32(out + i, px, joined(div(e), div(o)));
+}
+
+template <bool Add, bool Sub, bool Out>
+void columns(uint16_t* sums, const uint32_t* add, const uint32_t* sub, uint32_t* out, int n,
+             const detail::BoxWindow& w) {
+    const Divider div(w);
+    const Planes s(sums, n);
+    int i = std::min(n, leadOf(Out ? static_cast<const void*>(out) : Add ? add : sub));
+    if (i > 0) partBlock<Add, Sub, Out>(s, add, sub, out, 0, i, div);
+    for (; i + kPixels <= n; i += kPixels) partBlock<Add, Sub, Out>(s, add, sub, out, i, kPixels, div);
+    if (i < n) partBlock<Add, Sub, Out>(s, add, sub, out, i, n - i, div);
+}
+
+// The sums of each block of columns stay in registers down all the rows.
+template <bool AllRows>
+void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
+           ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {
+    const Divider div(w);
+    const Planes s(sums, n);
+    const int count = AllRows ? detail::kBlurRows : rows;
+    int i = std::min(n, leadOf(out));
+    if (i > 0)
+        for (int r = 0; r < count; ++r)
+            partBlock<true, true, true>(s, add + r * inStride, sub + r * inStride, out + r * outStride, 0, i, div);
+    // Two blocks of pixels side by side, so that each row's cache lines are used up in one visit.
+    for (; i + 2 * kPixels <= n; i += 2 * kPixels) {
+        uint16_t *se = s.even + 2 * i, *so = s.odd + 2 * i;
+        I e0 = load16(se), e1 = load16(se + 32), o0 = load16(so), o1 = load16(so + 32);
+        const uint32_t *a = add + i, *b = sub + i;
+        uint32_t* o = out + i;
+        for (int r = 0; r < count; ++r, a += inStride, b += inStride, o += outStride) {
+            I x0 = load(a), y0 = load(b), x1 = load(a + kPixels), y1 = load(b + kPixels);
+            e0 = add16(e0, sub16(evens(x0), evens(y0)));
+            o0 = add16(o0, sub16(odds(x0), odds(y0)));
+            e1 = add16(e1, sub16(evens(x1), evens(y1)));
+            o1 = add16(o1, sub16(odds(x1), odds(y1)));
+            store(o, joined(div(e0), div(o0)));
+            store(o + kPixels, joined(div(e1), div(o1)));
+        }
+        store16(se, e0);
+        store16(se + 32, e1);
+        store16(so, o0);
+        store16(so + 32, o1);
+    }
+    for (; i < n; i += kPixels) {
+        const int part = std::min(kPixels, n - i);
+        for (int r = 0; r < count; ++r)
+            partBlock<true, true, true>(s, add + r * inStride, sub + r * inStride, out + r * outStride, i, part, div);
+    }
+}
+}  // namespace
+#else
 namespace {
 // The sums of each block of columns stay in registers down all the rows.
 template <bool AllRows>
@@ -415,6 +570,7 @@ void rowsV(uint16_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t i
                                       out + r * outStride + i, n - i, w);
 }
 }  // namespace
+#endif
 
 void blurRowsV(uint32_t* sums, const uint32_t* add, const uint32_t* sub, ptrdiff_t inStride, uint32_t* out,
                ptrdiff_t outStride, int rows, int n, const detail::BoxWindow& w) {

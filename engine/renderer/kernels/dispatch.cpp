@@ -22,6 +22,15 @@ const detail::RowTable kScalar = TINTA_ROW_TABLE(scalar);
 #if defined(__x86_64__)
 const detail::RowTable kSse41 = TINTA_ROW_TABLE(sse41);
 const detail::RowTable kAvx2 = TINTA_ROW_TABLE(avx2);
+// Only the blur and the colour matrix have 512-bit rows.
+const detail::RowTable kAvx512 = [] {
+    detail::RowTable t = kAvx2;
+    t.colorMatrix = avx512::colorMatrixRow;
+    t.blurH = avx512::blurRowsH;
+    t.blurV = avx512::blurRowV;
+    t.blurRowsV = avx512::blurRowsV;
+    return t;
+}();
 #elif defined(__aarch64__)
 const detail::RowTable kNeon = TINTA_ROW_TABLE(neon);
 #endif
@@ -29,6 +38,7 @@ const detail::RowTable kNeon = TINTA_ROW_TABLE(neon);
 const detail::RowTable& table(Isa isa) {
     switch (isa) {
 #if defined(__x86_64__)
+        case Isa::Avx512: return kAvx512;
         case Isa::Avx2: return kAvx2;
         case Isa::Sse41: return kSse41;
 #elif defined(__aarch64__)
@@ -46,6 +56,10 @@ bool supported(Isa isa) {
         case Isa::Sse41: __builtin_cpu_init(); return __builtin_cpu_supports("sse4.1");
         // The AVX2 units are also built with FMA available, so both must be present.
         case Isa::Avx2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+        case Isa::Avx512:
+            __builtin_cpu_init();
+            return supported(Isa::Avx2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl");
 #elif defined(__aarch64__)
         // Advanced SIMD is part of every aarch64 processor that Linux runs on, but the kernel
         // still says so.
@@ -56,7 +70,7 @@ bool supported(Isa isa) {
 }
 
 Isa best() {
-    for (Isa isa : {Isa::Avx2, Isa::Sse41, Isa::Neon})
+    for (Isa isa : {Isa::Avx512, Isa::Avx2, Isa::Sse41, Isa::Neon})
         if (supported(isa)) return isa;
     return Isa::Scalar;
 }
@@ -90,6 +104,7 @@ bool setActiveIsa(Isa isa) {
 std::string_view isaName(Isa isa) {
     switch (isa) {
         case Isa::Avx2: return "avx2";
+        case Isa::Avx512: return "avx512";
         case Isa::Sse41: return "sse4.1";
         case Isa::Neon: return "neon";
         case Isa::Scalar: break;

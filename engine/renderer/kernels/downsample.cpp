@@ -66,6 +66,12 @@ void downsampleRow(const uint32_t* r0, const uint32_t* r1, uint32_t* out, int sr
     }
 #endif
     for (; x + kPixels <= srcWidth; x += kPixels) {
+#if !defined(__ARM_NEON)
+        // Two rows of a large photo come from memory faster fetched early than left to the
+        // processor, which follows the two streams too timidly for a halving's pace.
+        prefetch(r0 + x + 512);
+        prefetch(r1 + x + 512);
+#endif
         I a = load(r0 + x), b = load(r1 + x);
         I lo = add16(lo8(a), lo8(b)), hi = add16(hi8(a), hi8(b));
         // Even pixels of each lane beside the odd ones, then the pairs summed.

@@ -2,7 +2,7 @@
 #pragma once
 // Per-row functions behind the kernels. Each kernel file defines its row function once per
 // instruction set: the scalar reference (namespace `scalar`) and the vector versions built from
-// the same source with different compiler flags (namespaces `sse41`, `avx2` on x86-64, `neon` on
+// the same source with different compiler flags (namespaces `sse41`, `avx2`, `avx512` on x86-64, `neon` on
 // aarch64; each build defines only its processor's). The surface-level
 // entry points in kernels.h loop over rows and call the table of the active instruction set.
 //
@@ -43,7 +43,7 @@ struct MatrixForm {
 
 // Rows that the horizontal blur takes at once: a vector row works across them, one column of
 // pixels per vector, since along a row each window sum depends on the one before it.
-constexpr int kBlurRows = 8;
+constexpr int kBlurRows = 16;
 // Only the vector rows (w.mul set) need room for the window beside the row.
 constexpr size_t blurScratchWords(int n, const BoxWindow& w) {
     return (size_t(n) + size_t(w.mul ? w.width : 0) + 16) * kBlurRows;
@@ -107,6 +107,9 @@ namespace sse41 {
 TINTA_KERNEL_ROW_DECLARATIONS
 }
 namespace avx2 {
+TINTA_KERNEL_ROW_DECLARATIONS
+}
+namespace avx512 {  // the blur and colour matrix rows; the others are avx2's
 TINTA_KERNEL_ROW_DECLARATIONS
 }
 namespace neon {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A thin layer over SSE4.1, AVX2 or NEON intrinsics, picked by the flags of the translation unit,
+// A thin layer over SSE4.1, AVX2, AVX-512 or NEON intrinsics, picked by the flags of the translation unit,
 // so each kernel's vector row is written once. Everything lives in the instruction set's own
 // namespace. Unpacking and packing work inside 128-bit lanes; an unpack followed by a pack
 // restores the original order, which is all the pixel-wise kernels need. The NEON functions
@@ -27,7 +27,97 @@ inline Shift shiftBy(int n) { return _mm_cvtsi32_si128(n); }
 inline void prefetch(const void* p) { _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0); }
 #endif
 
-#if defined(__AVX2__)
+#if defined(__AVX512BW__)
+using I = __m512i;
+using F = __m512;
+constexpr int kPixels = 16;
+
+inline I load(const uint32_t* p) { return _mm512_loadu_si512(p); }
+inline I load16(const uint16_t* p) { return _mm512_loadu_si512(p); }
+inline void store(uint32_t* p, I v) { _mm512_storeu_si512(p, v); }
+inline void store16(uint16_t* p, I v) { _mm512_storeu_si512(p, v); }
+inline I zero() { return _mm512_setzero_si512(); }
+inline I set16(int x) { return _mm512_set1_epi16(short(x)); }
+inline I set32(int x) { return _mm512_set1_epi32(x); }
+inline I lo8(I v) { return _mm512_unpacklo_epi8(v, zero()); }
+inline I hi8(I v) { return _mm512_unpackhi_epi8(v, zero()); }
+inline I pack16(I lo, I hi) { return _mm512_packus_epi16(lo, hi); }
+// Lane k of the pack holds lane k of lo, then lane k of hi: the 64-bit halves back in order.
+inline I pack16Ordered(I lo, I hi) {
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(lo, hi));
+}
+inline I add16(I a, I b) { return _mm512_add_epi16(a, b); }
+inline I sub16(I a, I b) { return _mm512_sub_epi16(a, b); }
+inline I mul16(I a, I b) { return _mm512_mullo_epi16(a, b); }
+inline I mulhi16(I a, I b) { return _mm512_mulhi_epu16(a, b); }
+inline I mulhrs16(I a, I b) { return _mm512_mulhrs_epi16(a, b); }
+inline I unpacklo8(I a, I b) { return _mm512_unpacklo_epi8(a, b); }
+inline I unpackhi8(I a, I b) { return _mm512_unpackhi_epi8(a, b); }
+inline I maddubs16(I a, I b) { return _mm512_maddubs_epi16(a, b); }
+inline I mins16(I a, I b) { return _mm512_min_epi16(a, b); }
+inline I maxs16(I a, I b) { return _mm512_max_epi16(a, b); }
+inline I packus32(I a, I b) { return _mm512_packus_epi32(a, b); }
+inline I unpacklo16(I a, I b) { return _mm512_unpacklo_epi16(a, b); }
+inline I unpackhi16(I a, I b) { return _mm512_unpackhi_epi16(a, b); }
+inline I srl16(I a, int n) { return _mm512_srli_epi16(a, unsigned(n)); }
+inline I srl16v(I a, Shift n) { return _mm512_srl_epi16(a, n); }
+inline I sll16(I a, int n) { return _mm512_slli_epi16(a, unsigned(n)); }
+inline I min16(I a, I b) { return _mm512_min_epu16(a, b); }
+inline I max16(I a, I b) { return _mm512_max_epu16(a, b); }
+inline I gt16(I a, I b) { return _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(a, b)); }
+// The mask's bytes are all ones or all zeros, as blendv reads them.
+inline I select(I mask, I yes, I no) { return _mm512_mask_blend_epi8(_mm512_movepi8_mask(mask), no, yes); }
+inline I bxor(I a, I b) { return _mm512_xor_si512(a, b); }
+inline I band(I a, I b) { return _mm512_and_si512(a, b); }
+inline I bor(I a, I b) { return _mm512_or_si512(a, b); }
+inline I shuffle8(I v, I pattern) { return _mm512_shuffle_epi8(v, pattern); }
+inline I pattern(const int8_t* p16) { return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p16))); }
+inline I adds8(I a, I b) { return _mm512_adds_epu8(a, b); }
+inline I srl32(I a, int n) { return _mm512_srli_epi32(a, unsigned(n)); }
+inline I sll32(I a, int n) { return _mm512_slli_epi32(a, unsigned(n)); }
+inline I min32(I a, I b) { return _mm512_min_epi32(a, b); }
+inline I max32(I a, I b) { return _mm512_max_epi32(a, b); }
+inline I sra32(I a, int n) { return _mm512_srai_epi32(a, unsigned(n)); }
+inline I add32(I a, I b) { return _mm512_add_epi32(a, b); }
+inline I sub32(I a, I b) { return _mm512_sub_epi32(a, b); }
+inline I mul32(I a, I b) { return _mm512_mullo_epi32(a, b); }
+inline I madd16(I a, I b) { return _mm512_madd_epi16(a, b); }
+inline I packs32(I lo, I hi) { return _mm512_packs_epi32(lo, hi); }
+template <int k>
+inline I spread32(I v) { return _mm512_shuffle_epi32(v, _MM_PERM_ENUM(k * 0x55)); }
+inline F toFloat(I v) { return _mm512_cvtepi32_ps(v); }
+inline I toInt(F v) { return _mm512_cvtps_epi32(v); }  // rounds to nearest, ties to even
+inline F setf(float x) { return _mm512_set1_ps(x); }
+inline F zerof() { return _mm512_setzero_ps(); }
+inline F addf(F a, F b) { return _mm512_add_ps(a, b); }
+inline F mulf(F a, F b) { return _mm512_mul_ps(a, b); }
+inline F divf(F a, F b) { return _mm512_div_ps(a, b); }
+inline F minf(F a, F b) { return _mm512_min_ps(a, b); }
+inline F maxf(F a, F b) { return _mm512_max_ps(a, b); }
+inline F selectPositive(F test, F yes) { return _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(test, zerof(), _CMP_GT_OQ), yes); }
+inline I repeat64(__m128i v) { return _mm512_broadcastq_epi64(v); }
+inline I unpacklo64(I a, I b) { return _mm512_unpacklo_epi64(a, b); }
+inline I unpackhi64(I a, I b) { return _mm512_unpackhi_epi64(a, b); }
+inline void storeHalf(uint32_t* p, I packed) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p),
+                        _mm512_castsi512_si256(_mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 0, 2, 4, 6), packed)));
+}
+constexpr int kLanes = 4;
+inline I loadLanes(const uint32_t* const* p) {
+    auto q = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p[i])); };
+    __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(q(0)), q(1), 1);
+    __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(q(2)), q(3), 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(lo), hi, 1);
+}
+inline void storeLanes(uint32_t* const* p, I v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[0]), _mm512_castsi512_si128(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[1]), _mm512_extracti32x4_epi32(v, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[2]), _mm512_extracti32x4_epi32(v, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p[3]), _mm512_extracti32x4_epi32(v, 3));
+}
+inline I unpacklo32(I a, I b) { return _mm512_unpacklo_epi32(a, b); }
+inline I unpackhi32(I a, I b) { return _mm512_unpackhi_epi32(a, b); }
+#elif defined(__AVX2__)
 using I = __m256i;
 using F = __m256;
 constexpr int kPixels = 8;

@@ -284,6 +284,27 @@ TEST(BoxBlur, VectorBlurEqualsReferenceOnAnyShape) {
     }
 }
 
+TEST(BoxBlur, VectorBlurEqualsReferenceWhereverItsRowsStart) {
+    // Rows a multiple of 64 bytes apart, starting at each pixel of a cache line in turn: the
+    // vector rows line their blocks up with the lines (and the ring's rows with the surface's),
+    // taking the pixels before and after them apart. Nothing outside the surface may change.
+    const int w = 100, h = 40;
+    for (Isa isa : vectorIsas()) {
+        UseIsa use(isa);
+        for (int offset = 0; offset < 16; ++offset) {
+            const Image img = randomImage(112, h, uint32_t(300 + offset), 16);
+            for (auto [width, passes] : {std::pair{60, 2}, {7, 1}}) {
+                Image reference = img, actual = img;
+                scalar::boxBlur({reference.pixels.data() + offset, w, h, reference.stride}, width, width, passes);
+                boxBlur({actual.pixels.data() + offset, w, h, actual.stride}, width, width, passes);
+                EXPECT_TRUE(reference.pixels == actual.pixels)
+                    << isaName(isa) << " offset " << offset << " width " << width << ": "
+                    << samePixels(reference, actual).message();
+            }
+        }
+    }
+}
+
 // ---- alpha
 
 uint32_t alphaFormula(uint32_t p, double f) {

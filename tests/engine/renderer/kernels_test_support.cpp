@@ -65,7 +65,7 @@ static std::string hex(uint32_t p) {
 
 std::vector<Isa> vectorIsas() {
     std::vector<Isa> out;
-    for (Isa isa : {Isa::Sse41, Isa::Avx2, Isa::Neon})
+    for (Isa isa : {Isa::Sse41, Isa::Avx2, Isa::Avx512, Isa::Neon})
         if (isaSupported(isa)) out.push_back(isa);
     return out;
 }

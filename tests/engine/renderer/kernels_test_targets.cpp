@@ -10,7 +10,7 @@
 namespace tinta::kernels::testing {
 namespace {
 
-const Isa kAllVector[] = {Isa::Sse41, Isa::Avx2, Isa::Neon};
+const Isa kAllVector[] = {Isa::Sse41, Isa::Avx2, Isa::Avx512, Isa::Neon};
 
 TEST(KernelTargets, EveryVectorTargetOfThisProcessorIsCompared) {
     const std::vector<Isa> isas = vectorIsas();
@@ -45,7 +45,7 @@ TEST(KernelTargets, ATargetThisProcessorLacksIsRefused) {
         setActiveIsa(Isa::Scalar);
     }
 #if defined(__aarch64__)
-    EXPECT_FALSE(isaSupported(Isa::Sse41) || isaSupported(Isa::Avx2));
+    EXPECT_FALSE(isaSupported(Isa::Sse41) || isaSupported(Isa::Avx2) || isaSupported(Isa::Avx512));
 #elif defined(__x86_64__)
     EXPECT_FALSE(isaSupported(Isa::Neon));
 #endif
