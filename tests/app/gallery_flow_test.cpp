@@ -380,7 +380,9 @@ protected:
         };
         for (const std::string& name : {row.searchButton, row.saveButton, row.indicator, row.badge})
             if (Node* n = named(name)) n->setVisible(name != row.indicator && name != row.badge);
-        if (!row.statusText.empty()) EXPECT_NE(view->find<TextField>(row.statusText), nullptr) << row.statusText;
+        if (!row.statusText.empty()) {
+            EXPECT_NE(view->find<TextField>(row.statusText), nullptr) << row.statusText;
+        }
         auto placeholder = [](Node& n) {
             while (n.numChildren() > 0) n.removeChild(n.childAt(0));
             n.addChild(std::make_unique<BitmapNode>(PixelBuffer::filled(40, 30, kPlaceholder)));

@@ -155,8 +155,7 @@ TEST_F(HostFixture, LeavingAScreenDropsTheParsedArtOfWhatIsNoLongerShown) {
     Node* screen = root.add(std::make_unique<ShapeNode>());
     for (int i = 0; i < 6; ++i) {  // enough pictures that several workers parse the art
         Node* pic = screen->add(std::make_unique<PictureNode>(left));
-        pic->setScaleX(1 + i * 0.1);
-        pic->setScaleY(1 + i * 0.1);
+        pic->setScale(1 + i * 0.1);
     }
     root.add(std::make_unique<PictureNode>(menu))->setPosition(50, 50);
     auto settled = [&] { return host->art().outstanding() == 0 && !host->hasWork(); };
