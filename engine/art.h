@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,8 +47,16 @@ public:
     // Draws the art in art units onto a cairo context (current transform applies). Vector art
     // is drawn with the calling thread's own librsvg handle, parsed on its first use there.
     void draw(cairo_t* cr) const;
-    // Coverage in 0..1 at a point in art units, for hit testing (transparent pixels miss).
-    double alphaAt(Point p) const;
+    // Whether the art covers a point in art units, for hit testing: more than 5% coverage at
+    // one pixel per unit (transparent pixels miss). Made from the pixels given to
+    // setHitCoverage(), else made here on first use.
+    bool covers(Point p) const;
+    // Pixels of the whole art at one pixel per art unit (premultiplied ARGB32), as a worker
+    // made them for drawing: the coverage hit tests read, so that the thread that hit tests
+    // never rasterises or decodes the art. The first coverage made is kept; later ones are
+    // ignored. Safe from any thread; never waits.
+    void setHitCoverage(const PixelBuffer& oneToOne) const;
+    bool hasHitCoverage() const { return hit_.load(std::memory_order_acquire) != nullptr; }
 
     Art(const Art&) = delete;
     Art& operator=(const Art&) = delete;
@@ -63,9 +70,9 @@ private:
     std::string path_;
     std::string svgText_;  // art made from text in memory (otherwise read from path_)
     PixelBufferPtr pixels_;  // art made from pixels in memory
-    mutable std::once_flag hitOnce_;
-    mutable std::vector<uint8_t> hitAlpha_;  // 1:1 coverage, made on first hit test
-    mutable int hitW_ = 0, hitH_ = 0;
+    struct HitMask;
+    // 1:1 coverage, one bit a pixel: published once, by whichever thread made it first.
+    mutable std::atomic<const HitMask*> hit_{nullptr};
 
     friend struct ArtHandles;
 };
