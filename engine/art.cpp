@@ -240,7 +240,6 @@ struct ArtHandles {
 };
 
 Art::Art() : id_(g_nextArtId.fetch_add(1, std::memory_order_relaxed)) {}
-Art::~Art() { delete hit_.load(std::memory_order_acquire); }
 
 Result<ArtPtr> Art::fromSvg(const std::string& svgText, const std::string& nameForErrors) {
     std::string error;
@@ -359,6 +358,8 @@ struct Art::HitMask {
         return (bits[i / 64] >> (i % 64)) & 1;
     }
 };
+
+Art::~Art() { delete hit_.load(std::memory_order_acquire); }
 
 void Art::setHitCoverage(const PixelBuffer& oneToOne) const {
     if (hasHitCoverage()) return;
