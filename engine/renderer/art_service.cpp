@@ -51,8 +51,9 @@ struct RasterKeyHash {
     }
 };
 
-// The workers' art is never waited for, while a frame is: where a worker and the app thread
-// share a core, the frame goes first (a background thread's priority, as on a phone).
+// Nothing waits for the workers' art, while the user waits for every frame: where a worker and
+// the app thread share a core, the frame goes first (a background thread's priority, as phones
+// give theirs).
 void runBelowTheAppThread() {
 #if defined(__linux__)
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
