@@ -322,7 +322,6 @@ size_t Art::handlesKept(const Art* of) {
 }
 
 Art::Art() : id_(g_nextArtId.fetch_add(1, std::memory_order_relaxed)) {}
-Art::~Art() = default;
 
 Result<ArtPtr> Art::fromSvg(const std::string& svgText, const std::string& nameForErrors) {
     std::string error;
@@ -426,14 +425,42 @@ void Art::draw(cairo_t* cr) const {
     cairo_surface_destroy(s);
 }
 
-double Art::alphaAt(Point p) const {
-    if (!(p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)) return 0;
-    std::call_once(hitOnce_, [this] {
+struct Art::HitMask {
+    int w = 0, h = 0;
+    std::vector<uint64_t> bits;
+    explicit HitMask(const PixelBuffer& px) : w(px.width()), h(px.height()), bits((size_t(w) * size_t(h) + 63) / 64) {
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* row = px.row(y);
+            size_t i = size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x, ++i)
+                // More than 5% coverage: an alpha of 13 or more out of 255.
+                bits[i / 64] |= uint64_t((row[x] >> 24) >= 13) << (i % 64);
+        }
+    }
+    bool at(int x, int y) const {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        return (bits[i / 64] >> (i % 64)) & 1;
+    }
+};
+
+Art::~Art() { delete hit_.load(std::memory_order_acquire); }
+
+void Art::setHitCoverage(const PixelBuffer& oneToOne) const {
+    if (hasHitCoverage()) return;
+    auto* made = new HitMask(oneToOne);
+    const HitMask* none = nullptr;
+    if (!hit_.compare_exchange_strong(none, made, std::memory_order_acq_rel)) delete made;  // another was first
+}
+
+bool Art::covers(Point p) const {
+    if (!(p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_)) return false;
+    if (!hasHitCoverage()) {
+        // Nothing drew it at one pixel per unit yet: made here, once.
         PixelBufferPtr pb;
         if (kind_ == Kind::Svg) {
             int w = std::max(1, int(std::ceil(width_))), h = std::max(1, int(std::ceil(height_)));
             auto mask = PixelBuffer::filled(w, h, 0);
-            if (!mask) return;
+            if (!mask) return false;
             cairo_surface_t* s = wrap(*mask);
             cairo_t* cr = cairo_create(s);
             draw(cr);
@@ -444,16 +471,13 @@ double Art::alphaAt(Point p) const {
         } else {
             pb = decodePixels();
         }
-        if (!pb) return;
-        hitW_ = pb->width();
-        hitH_ = pb->height();
-        hitAlpha_.resize(size_t(hitW_) * size_t(hitH_));
-        for (int y = 0; y < hitH_; ++y)
-            for (int x = 0; x < hitW_; ++x) hitAlpha_[size_t(y) * size_t(hitW_) + size_t(x)] = uint8_t(alphaOf(pb->pixel(x, y)));
-    });
-    if (hitAlpha_.empty()) return 0;
-    int x = std::min(hitW_ - 1, int(p.x)), y = std::min(hitH_ - 1, int(p.y));
-    return hitAlpha_[size_t(y) * size_t(hitW_) + size_t(x)] / 255.0;
+        if (!pb) pb = PixelBuffer::filled(1, 1, 0);  // unreadable: covers nothing, and is not tried again
+        if (!pb) return false;
+        setHitCoverage(*pb);
+    }
+    const HitMask& m = *hit_.load(std::memory_order_acquire);
+    if (m.w <= 0 || m.h <= 0) return false;
+    return m.at(std::min(m.w - 1, int(p.x)), std::min(m.h - 1, int(p.y)));
 }
 
 }  // namespace tinta

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,8 +54,16 @@ public:
     static void releaseHandles(std::vector<uint64_t> keep = {});
     // The handles kept now over all threads: of `of`, or of all art.
     static size_t handlesKept(const Art* of = nullptr);
-    // Coverage in 0..1 at a point in art units, for hit testing (transparent pixels miss).
-    double alphaAt(Point p) const;
+    // Whether the art covers a point in art units, for hit testing: more than 5% coverage at
+    // one pixel per unit (transparent pixels miss). Made from the pixels given to
+    // setHitCoverage(), else made here on first use.
+    bool covers(Point p) const;
+    // Pixels of the whole art at one pixel per art unit (premultiplied ARGB32), as a worker
+    // made them for drawing: the coverage hit tests read, so that the thread that hit tests
+    // never rasterises or decodes the art. The first coverage made is kept; later ones are
+    // ignored. Safe from any thread; never waits.
+    void setHitCoverage(const PixelBuffer& oneToOne) const;
+    bool hasHitCoverage() const { return hit_.load(std::memory_order_acquire) != nullptr; }
 
     Art(const Art&) = delete;
     Art& operator=(const Art&) = delete;
@@ -70,9 +77,9 @@ private:
     std::string path_;
     std::string svgText_;  // art made from text in memory (otherwise read from path_)
     PixelBufferPtr pixels_;  // art made from pixels in memory
-    mutable std::once_flag hitOnce_;
-    mutable std::vector<uint8_t> hitAlpha_;  // 1:1 coverage, made on first hit test
-    mutable int hitW_ = 0, hitH_ = 0;
+    struct HitMask;
+    // 1:1 coverage, one bit a pixel: published once, by whichever thread made it first.
+    mutable std::atomic<const HitMask*> hit_{nullptr};
 
     friend struct ArtHandles;
 };

@@ -14,7 +14,7 @@ public:
     void artArrived() { contentChanged(); }
     Rect ownBounds() const override { return art_ ? Rect{0, 0, art_->width(), art_->height()} : Rect{}; }
     bool hitOwnContent(Point p) const override {
-        return art_ && ownBounds().contains(p) && art_->alphaAt(p) > 0.05;
+        return art_ && ownBounds().contains(p) && art_->covers(p);
     }
 
 private:

@@ -142,6 +142,7 @@ void BM_IdleFrame(benchmark::State& state) {
     if (!s.enter() || !s.load()) return state.SkipWithError("the screen or the photo did not load");
     s.flick(-200);
     for (int i = 0; i < 1000; ++i) s.frameStep();  // let it settle
+    s.settleArt();  // and the art asked for on the way arrive (the workers yield to the frames)
     long drawn = 0, frames = 0;
     for (auto _ : state) {
         drawn += s.frameStep();

@@ -15,12 +15,19 @@
 
 #include "engine/renderer/vector_raster.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace tinta {
 
 namespace {
 
 // Rasters of vector art are never larger than this; bigger zooms are sampled up from it.
 constexpr int64_t kMaxRasterPixels = int64_t(4096) * 4096;
+constexpr int kWorkerNice = 10;
 
 struct RasterKey {
     uint64_t art;
@@ -43,6 +50,15 @@ struct RasterKeyHash {
         return size_t(h);
     }
 };
+
+// Nothing waits for the workers' art, while the user waits for every frame: where a worker and
+// the app thread share a core, the frame goes first (a background thread's priority, as phones
+// give theirs).
+void runBelowTheAppThread() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
+#endif
+}
 
 }  // namespace
 
@@ -102,6 +118,14 @@ struct ArtService::Impl {
                                            : r.art_->decodePixels();
         else
             r.pixels_ = rasteriseArt(*r.art_, r.sx_, r.sy_, r.pw_, r.ph_);
+        // Pixels of the whole art at one per art unit are its hit coverage as well, so that a
+        // tap on the art never has the app thread rasterise or decode it.
+        if (r.pixels_ && oneToOne(r)) r.art_->setHitCoverage(*r.pixels_);
+    }
+    static bool oneToOne(const ArtRaster& r) {
+        return r.decode_ || !r.art_->isVector() ||
+               (r.sx_ == 1 && r.sy_ == 1 && r.pw_ == std::max(1, int(std::ceil(r.art_->width()))) &&
+                r.ph_ == std::max(1, int(std::ceil(r.art_->height()))));
     }
 
     void run() {
@@ -174,7 +198,11 @@ struct ArtService::Impl {
 };
 
 ArtService::ArtService(unsigned threads) : impl_(std::make_unique<Impl>()) {
-    for (unsigned i = 0; i < threads; ++i) impl_->workers.emplace_back([this] { impl_->run(); });
+    for (unsigned i = 0; i < threads; ++i)
+        impl_->workers.emplace_back([this] {
+            runBelowTheAppThread();
+            impl_->run();
+        });
 }
 
 ArtService::~ArtService() {

@@ -61,10 +61,10 @@ TEST_F(Assets, SvgArtHasItsSizeAndTransparentPartsMiss) {
     EXPECT_TRUE(art->isVector());
     EXPECT_DOUBLE_EQ(art->width(), 40);
     EXPECT_DOUBLE_EQ(art->height(), 20);
-    EXPECT_GT(art->alphaAt({10, 10}), 0.9);   // inside the circle
-    EXPECT_LT(art->alphaAt({1, 1}), 0.05);    // corner outside it
-    EXPECT_LT(art->alphaAt({30, 10}), 0.05);  // right half is empty
-    EXPECT_EQ(art->alphaAt({-1, 10}), 0);
+    EXPECT_TRUE(art->covers({10, 10}));   // inside the circle
+    EXPECT_FALSE(art->covers({1, 1}));    // corner outside it
+    EXPECT_FALSE(art->covers({30, 10}));  // right half is empty
+    EXPECT_FALSE(art->covers({-1, 10}));
 
     // Drawn at twice the size, the circle's centre lands at (20, 20).
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 40);
@@ -108,8 +108,8 @@ TEST_F(Assets, PngArtKeepsItsPixels) {
         EXPECT_EQ(px->width(), 4);
         EXPECT_EQ(px->pixel(0, 1), 0xffff0000u);
         EXPECT_EQ(px->pixel(3, 0), 0u);
-        EXPECT_EQ(art->alphaAt({1.5, 1}), 1.0);
-        EXPECT_EQ(art->alphaAt({2.5, 1}), 0.0);
+        EXPECT_TRUE(art->covers({1.5, 1}));
+        EXPECT_FALSE(art->covers({2.5, 1}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <barrier>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -169,6 +170,44 @@ TEST(ArtService, SameArtAndScaleShareOneRasterAndNoThreadsMeansAtOnce) {
     EXPECT_EQ(service.prefetch(art, Affine::scale(1.5, 1.5)), a) << "a prefetch finds what the renderer asks for";
     EXPECT_NE(service.request(art, planRaster(40, 30, Affine::scale(2, 2))), a);
     EXPECT_EQ(service.outstanding(), 0u);
+}
+
+// Art drawn at one pixel per unit gives the art its hit coverage from the worker's pixels, so
+// a tap on it never rasterises or decodes on the tapping thread; the coverage is the one a hit
+// test makes itself. Art drawn at another scale leaves the coverage to the first hit.
+TEST(ArtService, RastersAtOnePixelPerUnitAreTheHitCoverage) {
+    auto png = makeBuffer(16, 12, [](int x, int y) { return (x * y) % 5 ? 0xff20a040u : (x + y) % 2 ? 0x0c000000u : 0x0d000000u; });
+    struct Case {
+        const char* name;
+        std::function<ArtPtr()> make;
+        double scale;
+        bool given;
+    } cases[] = {
+        {"vector at one pixel per unit", [] { return svg(kShapes, 40, 30); }, 1, true},
+        {"vector scaled", [] { return svg(kShapes, 40, 30); }, 2, false},
+        {"raster, alpha at the threshold", [&] { return Art::fromPixels(png); }, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtPtr drawn = c.make(), alone = c.make();
+        ArtService service(2);
+        ArtRasterPtr raster = service.request(drawn, planRaster(drawn->width(), drawn->height(), Affine::scale(c.scale, c.scale)));
+        settle(service);
+        ASSERT_TRUE(raster->ready());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (c.given && !drawn->hasHitCoverage() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(drawn->hasHitCoverage(), c.given);
+        int covered = 0;
+        for (double y = 0.5; y < drawn->height(); ++y)
+            for (double x = 0.5; x < drawn->width(); ++x) {
+                ASSERT_EQ(drawn->covers({x, y}), alone->covers({x, y})) << x << ", " << y;
+                covered += drawn->covers({x, y});
+            }
+        EXPECT_GT(covered, 0);
+        EXPECT_LT(covered, int(drawn->width() * drawn->height()));
+        EXPECT_FALSE(drawn->covers({-0.5, 1})) << "outside the art";
+    }
 }
 
 // A request every holder dropped before a worker reached it is never made; one still held is.
