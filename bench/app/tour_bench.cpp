@@ -30,8 +30,8 @@
 #include "collage/frames_principal.h"
 #include "common/app_context.h"
 #include "screens/color_effects.h"
-#include "screens/effects_screen.h"
-#include "screens/look_screen.h"
+#include "screens/special_effects.h"
+#include "screens/look_screens.h"
 #include "screens/manual_adjust.h"
 #include "shell/app_root.h"
 
