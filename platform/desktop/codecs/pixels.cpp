@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -20,29 +21,36 @@ std::optional<Error> checkSize(int64_t width, int64_t height, const std::string&
     return std::nullopt;
 }
 
+namespace {
+// Threads that fault a large photo's pages in while it decodes: with the decoder, four cores.
+constexpr int kFaultThreads = 3;
+constexpr uintptr_t kFaultChunk = uintptr_t(2) << 20;
+}  // namespace
+
 std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
     auto buffer = PixelBuffer::create(width, height);
     if (!buffer) return nullptr;
-    // Large photos are written once from start to end; huge pages make the first touch of the
-    // fresh mapping several times cheaper than faulting it in 4 KB at a time.
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    if (buffer->byteSize() >= 4 * huge) {
-        auto start = reinterpret_cast<uintptr_t>(buffer->data());
-        uintptr_t begin = (start + huge - 1) & ~(huge - 1);
-        uintptr_t end = (start + buffer->byteSize()) & ~(huge - 1);
-        if (end > begin) {
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-            // The kernel zeroes fresh pages at first touch; a second thread faults them in ahead
-            // of the decoder, which writes rows from the top at a far slower pace. The thread
-            // holds the buffer until it is done, so a failed decode may drop it at any time.
+    // Large photos are written once from start to end, and the kernel zeroes fresh pages at
+    // first touch (on a virtual machine the host may have to back them first, too). A few
+    // threads fault them in ahead of the decoder, two megabytes at a time from the top, where
+    // the decoder writes its rows at a far slower pace. Small pages: huge ones are whole free
+    // blocks, the ones a host reclaims first, and faulted in cold they cost several times more.
+    // Each thread holds the buffer until it is done, so a failed decode may drop it at any time.
+    if (buffer->byteSize() >= 4 * kFaultChunk) {
+        const auto begin = reinterpret_cast<uintptr_t>(buffer->data());
+        const uintptr_t end = begin + buffer->byteSize();
 #ifdef MADV_POPULATE_WRITE
-            constexpr int populate = MADV_POPULATE_WRITE;
+        constexpr int populate = MADV_POPULATE_WRITE;
 #else
-            constexpr int populate = 23;  // Linux 5.14; older kernels refuse it harmlessly
+        constexpr int populate = 23;  // Linux 5.14; older kernels refuse it harmlessly
 #endif
-            std::thread([buffer, begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, populate); })
-                .detach();
-        }
+        constexpr uintptr_t page = 4096;  // madvise takes whole pages from a page's start
+        auto next = std::make_shared<std::atomic<uintptr_t>>((begin + page - 1) & ~(page - 1));
+        for (int i = 0; i < kFaultThreads; ++i)
+            std::thread([buffer, next, end] {
+                for (uintptr_t at; (at = next->fetch_add(kFaultChunk)) < end;)
+                    madvise(reinterpret_cast<void*>(at), std::min(kFaultChunk, end - at), populate);
+            }).detach();
     }
     return buffer;
 }
