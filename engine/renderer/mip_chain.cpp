@@ -17,10 +17,7 @@ namespace {
 ConstSurfaceView viewOf(const PixelBuffer& b) { return {b.data(), b.width(), b.height(), b.stride()}; }
 
 // The large levels of a big photo are written once, straight after they are made: on huge
-// pages their first touch by one thread costs a fraction of faulting them in 4 KB at a time.
-// Levels made in bands are left on small pages, which the bands' threads fault in side by
-// side: huge pages are whole free blocks, which a virtual machine's host reclaims first, and
-// faulted in cold they cost several times more.
+// pages their first touch costs a fraction of faulting them in 4 KB at a time.
 void preferHugePages(const PixelBuffer& b) {
     constexpr uintptr_t huge = uintptr_t(2) << 20;
     if (b.byteSize() < 4 * huge) return;
@@ -100,6 +97,7 @@ std::shared_ptr<PixelBuffer> straightTo(const PixelBuffer& base, int k, const Mi
     for (int i = 1; i <= k; ++i) w = (w + 1) / 2, h = (h + 1) / 2;
     auto out = PixelBuffer::create(w, h);
     if (!out) return nullptr;
+    preferHugePages(*out);
     const int bands = (h + kBandRows - 1) / kBandRows;
     if (forEach && bands > 1) {
         std::atomic<bool> ok{true};
@@ -108,7 +106,6 @@ std::shared_ptr<PixelBuffer> straightTo(const PixelBuffer& base, int k, const Mi
         });
         return ok ? out : nullptr;
     }
-    preferHugePages(*out);
     return straightRows(base, *out, k, 0, h) ? out : nullptr;
 }
 
@@ -155,11 +152,11 @@ void MipChain::grow(int k, const ForEachTile* forEach) {
         const PixelBuffer& prev = levels_.empty() ? base_ : *levels_.back();
         auto next = PixelBuffer::create((prev.width() + 1) / 2, (prev.height() + 1) / 2);
         if (!next) break;
-        if (!forEach) preferHugePages(*next);
+        preferHugePages(*next);
         std::shared_ptr<PixelBuffer> after;
         if (int(levels_.size()) + 2 <= k) {
             after = PixelBuffer::create((next->width() + 1) / 2, (next->height() + 1) / 2);
-            if (after && !forEach) preferHugePages(*after);
+            if (after) preferHugePages(*after);
         }
         if (after) {
             const int rows = after->height(), bands = (rows + kBandRows - 1) / kBandRows;
