@@ -25,6 +25,7 @@ namespace {
 // Threads that fault a large photo's pages in while it decodes: with the decoder, four cores.
 constexpr int kFaultThreads = 3;
 constexpr uintptr_t kFaultChunk = uintptr_t(2) << 20;
+constexpr size_t kHugePagesUpTo = size_t(64) << 20;
 }  // namespace
 
 std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
@@ -33,9 +34,12 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
     // Large photos are written once from start to end, and the kernel zeroes fresh pages at
     // first touch (on a virtual machine the host may have to back them first, too). A few
     // threads fault them in ahead of the decoder, two megabytes at a time from the top, where
-    // the decoder writes its rows at a far slower pace. Small pages: huge ones are whole free
-    // blocks, the ones a host reclaims first, and faulted in cold they cost several times more.
-    // Each thread holds the buffer until it is done, so a failed decode may drop it at any time.
+    // the decoder writes its rows at a far slower pace. Each thread holds the buffer until it
+    // is done, so a failed decode may drop it at any time.
+    // Huge pages make the first touch of memory freed a moment ago several times cheaper, as a
+    // photo of a few tens of megabytes finds it; they are whole free blocks, though, which a
+    // virtual machine's host reclaims first, and the hundreds of megabytes of a larger photo,
+    // mostly memory long unused, cost several times more on them than on small pages.
     if (buffer->byteSize() >= 4 * kFaultChunk) {
         const auto begin = reinterpret_cast<uintptr_t>(buffer->data());
         const uintptr_t end = begin + buffer->byteSize();
@@ -46,6 +50,11 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
 #endif
         constexpr uintptr_t page = 4096;  // madvise takes whole pages from a page's start
         auto next = std::make_shared<std::atomic<uintptr_t>>((begin + page - 1) & ~(page - 1));
+        const uintptr_t hugeBegin = (begin + kFaultChunk - 1) & ~(kFaultChunk - 1), hugeEnd = end & ~(kFaultChunk - 1);
+        if (buffer->byteSize() <= kHugePagesUpTo && hugeEnd > hugeBegin) {
+            madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+            next->store(hugeBegin);
+        }
         for (int i = 0; i < kFaultThreads; ++i)
             std::thread([buffer, next, end] {
                 for (uintptr_t at; (at = next->fetch_add(kFaultChunk)) < end;)
