@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -26,20 +29,64 @@ namespace {
 constexpr int kFaultThreads = 3;
 constexpr uintptr_t kFaultChunk = uintptr_t(2) << 20;
 constexpr size_t kHugePagesUpTo = size_t(64) << 20;
+// How long memory a large buffer gave back stays warm: a virtual machine's host may reclaim
+// free memory after a few seconds.
+constexpr auto kWarmFor = std::chrono::seconds(1);
+
+// The large buffers given back lately: when, and how many bytes.
+struct RecentlyFreed {
+    std::mutex mutex;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, size_t>> freed;
+
+    void add(size_t bytes) {
+        std::lock_guard lock(mutex);
+        freed.emplace_back(std::chrono::steady_clock::now(), bytes);
+        if (freed.size() > 16) freed.pop_front();
+    }
+    size_t warmBytes() {
+        std::lock_guard lock(mutex);
+        const auto since = std::chrono::steady_clock::now() - kWarmFor;
+        while (!freed.empty() && freed.front().first < since) freed.pop_front();
+        size_t bytes = 0;
+        for (const auto& f : freed) bytes += f.second;
+        return bytes;
+    }
+};
+RecentlyFreed& recentlyFreed() {
+    static RecentlyFreed r;
+    return r;
+}
 }  // namespace
 
 std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
-    auto buffer = PixelBuffer::create(width, height);
+    std::shared_ptr<PixelBuffer> buffer = PixelBuffer::create(width, height);
     if (!buffer) return nullptr;
+    if (buffer->byteSize() >= 4 * kFaultChunk) {
+        // Noted when the last holder lets go, for the next large buffer's choice of pages.
+        struct Noted {
+            explicit Noted(std::shared_ptr<PixelBuffer> b) : buffer(std::move(b)) {}
+            Noted(const Noted&) = delete;
+            Noted& operator=(const Noted&) = delete;
+            ~Noted() {
+                const size_t bytes = buffer->byteSize();
+                buffer.reset();
+                recentlyFreed().add(bytes);
+            }
+            std::shared_ptr<PixelBuffer> buffer;
+        };
+        auto held = std::make_shared<Noted>(std::move(buffer));
+        PixelBuffer* pixels = held->buffer.get();
+        buffer = std::shared_ptr<PixelBuffer>(std::move(held), pixels);
+    }
     // Large photos are written once from start to end, and the kernel zeroes fresh pages at
     // first touch (on a virtual machine the host may have to back them first, too). A few
     // threads fault them in ahead of the decoder, two megabytes at a time from the top, where
     // the decoder writes its rows at a far slower pace. Each thread holds the buffer until it
     // is done, so a failed decode may drop it at any time.
-    // Huge pages make the first touch of memory freed a moment ago several times cheaper, as a
-    // photo of a few tens of megabytes finds it; they are whole free blocks, though, which a
-    // virtual machine's host reclaims first, and the hundreds of megabytes of a larger photo,
-    // mostly memory long unused, cost several times more on them than on small pages.
+    // Huge pages make the first touch of memory given back a moment ago several times cheaper;
+    // they are whole free blocks, though, which a virtual machine's host reclaims first, and
+    // memory long unused costs several times more on them than on small pages. So: huge pages
+    // for a photo of up to a few tens of megabytes when as much was freed within a second.
     if (buffer->byteSize() >= 4 * kFaultChunk) {
         const auto begin = reinterpret_cast<uintptr_t>(buffer->data());
         const uintptr_t end = begin + buffer->byteSize();
@@ -51,7 +98,8 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
         constexpr uintptr_t page = 4096;  // madvise takes whole pages from a page's start
         auto next = std::make_shared<std::atomic<uintptr_t>>((begin + page - 1) & ~(page - 1));
         const uintptr_t hugeBegin = (begin + kFaultChunk - 1) & ~(kFaultChunk - 1), hugeEnd = end & ~(kFaultChunk - 1);
-        if (buffer->byteSize() <= kHugePagesUpTo && hugeEnd > hugeBegin) {
+        if (buffer->byteSize() <= kHugePagesUpTo && hugeEnd > hugeBegin &&
+            recentlyFreed().warmBytes() >= buffer->byteSize()) {
             madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
             next->store(hugeBegin);
         }
