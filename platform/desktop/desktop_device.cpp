@@ -104,8 +104,9 @@ int firstLevel(const PixelBuffer& image) {
     return std::max(1, int(std::floor(std::log2(longSide / kScreenPixels))));
 }
 
-// The threads that make the first pyramid level in bands: the first frame waits for it.
-constexpr unsigned kPyramidThreads = 4;
+// The threads that make the first pyramid level in bands (the first frame waits for it),
+// leaving a core of four for the app thread's frames.
+constexpr unsigned kPyramidThreads = 3;
 
 }  // namespace
 

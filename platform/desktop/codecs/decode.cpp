@@ -111,7 +111,7 @@ bool readRange(int fd, uint8_t* out, size_t from, size_t to) {
 // is quick, the first touch of the fresh memory it lands in is not (a few hundred megabytes a
 // second on one thread).
 constexpr size_t kReadPartBytes = size_t(8) << 20;
-constexpr int kMaxReadThreads = 4;
+constexpr int kMaxReadThreads = 3;  // and a core left for the app thread
 
 }  // namespace
 

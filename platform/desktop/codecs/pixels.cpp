@@ -25,8 +25,9 @@ std::optional<Error> checkSize(int64_t width, int64_t height, const std::string&
 }
 
 namespace {
-// Threads that fault a large photo's pages in while it decodes: with the decoder, four cores.
-constexpr int kFaultThreads = 3;
+// Threads that fault a large photo's pages in while it decodes: with the decoder and the app
+// thread, four cores.
+constexpr int kFaultThreads = 2;
 constexpr uintptr_t kFaultChunk = uintptr_t(2) << 20;
 constexpr size_t kHugePagesUpTo = size_t(64) << 20;
 // How long memory a large buffer gave back stays warm: a virtual machine's host may reclaim
@@ -62,15 +63,24 @@ std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
     std::shared_ptr<PixelBuffer> buffer = PixelBuffer::create(width, height);
     if (!buffer) return nullptr;
     if (buffer->byteSize() >= 4 * kFaultChunk) {
-        // Noted when the last holder lets go, for the next large buffer's choice of pages.
+        // Noted when the last holder lets go, for the next large buffer's choice of pages. One
+        // on small pages beyond kHugePagesUpTo is given back on a thread of its own: its last
+        // holder is often the app thread, as a new photo replaces it, and unmapping hundreds of
+        // megabytes of small pages takes longer than a frame.
         struct Noted {
             explicit Noted(std::shared_ptr<PixelBuffer> b) : buffer(std::move(b)) {}
             Noted(const Noted&) = delete;
             Noted& operator=(const Noted&) = delete;
             ~Noted() {
-                const size_t bytes = buffer->byteSize();
-                buffer.reset();
-                recentlyFreed().add(bytes);
+                auto giveBack = [](std::shared_ptr<PixelBuffer> b) {
+                    const size_t bytes = b->byteSize();
+                    b.reset();
+                    recentlyFreed().add(bytes);
+                };
+                if (buffer->byteSize() > kHugePagesUpTo)
+                    std::thread(giveBack, std::move(buffer)).detach();
+                else
+                    giveBack(std::move(buffer));
             }
             std::shared_ptr<PixelBuffer> buffer;
         };
