@@ -53,9 +53,10 @@ struct RecentlyFreed {
         return bytes;
     }
 };
+// Never destroyed: the threads that fault pages in, or give a buffer back, may outlive main.
 RecentlyFreed& recentlyFreed() {
-    static RecentlyFreed r;
-    return r;
+    static auto* r = new RecentlyFreed;
+    return *r;
 }
 }  // namespace
 
