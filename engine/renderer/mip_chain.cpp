@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -56,39 +57,56 @@ std::shared_ptr<PixelBuffer> halve(const PixelBuffer& prev) {
     return next;
 }
 
-// Level `k` (k >= 1) of `base`, made row by row: each of its rows from a band of 2^k rows of
-// the base halved k times through scratch rows. Bands start on even rows of every level, so
-// the pixels are those of the levels made one after the other.
-std::shared_ptr<PixelBuffer> straightTo(const PixelBuffer& base, int k) {
+// Rows [from, to) of level `k` (k >= 1) of `base` into `out`: each of its rows from a band of
+// 2^k rows of the base halved k times through scratch rows of its own. Bands start on even rows
+// of every level, so the pixels are those of the levels made one after the other; false when
+// there is no memory for the scratch rows.
+bool straightRows(const PixelBuffer& base, PixelBuffer& out, int k, int from, int to) {
+    const int band = 1 << k;
+    if (k == 1) {
+        const int y0 = 2 * from, y0End = std::min(2 * to, base.height());
+        kernels::downsample2x({base.row(y0), base.width(), y0End - y0, base.stride()}, rowsOf(out, from, to));
+        return true;
+    }
     std::vector<std::shared_ptr<PixelBuffer>> scratch;  // scratch[i]: rows of level i + 1
-    int w = base.width(), h = base.height();
-    for (int i = 1; i <= k; ++i) {
-        w = (w + 1) / 2, h = (h + 1) / 2;
-        auto rows = PixelBuffer::create(w, i == k ? h : 1 << (k - i));
-        if (!rows) return nullptr;
+    int w = base.width();
+    for (int i = 1; i < k; ++i) {
+        w = (w + 1) / 2;
+        auto rows = PixelBuffer::create(w, 1 << (k - i));
+        if (!rows) return false;
         scratch.push_back(std::move(rows));
     }
-    PixelBuffer& out = *scratch.back();
-    if (k == 1) {
-        SurfaceView dst{out.data(), out.width(), out.height(), out.stride()};
-        kernels::downsample2x(viewOf(base), dst);
-        return scratch.back();
-    }
-    preferHugePages(out);
-    const int band = 1 << k;
-    for (int y = 0; y < out.height(); ++y) {
+    for (int y = from; y < to; ++y) {
         int y0 = y * band, rows = std::min(band, base.height() - y0);
         ConstSurfaceView src{base.row(y0), base.width(), rows, base.stride()};
         for (int i = 0; i < k; ++i) {
             const int made = (rows + 1) / 2;
-            PixelBuffer& level = *scratch[size_t(i)];
-            SurfaceView dst = i == k - 1 ? rowsOf(level, y, y + 1) : rowsOf(level, 0, made);
+            SurfaceView dst = i == k - 1 ? rowsOf(out, y, y + 1) : rowsOf(*scratch[size_t(i)], 0, made);
             kernels::downsample2x(src, dst);
             src = {dst.pixels, dst.width, dst.height, dst.stride};
             rows = made;
         }
     }
-    return scratch.back();
+    return true;
+}
+
+// Level `k` (k >= 1) of `base`, made straight from it; given `forEach`, in bands of its rows
+// at once, which give the same pixels.
+std::shared_ptr<PixelBuffer> straightTo(const PixelBuffer& base, int k, const MipChain::ForEachTile* forEach) {
+    int w = base.width(), h = base.height();
+    for (int i = 1; i <= k; ++i) w = (w + 1) / 2, h = (h + 1) / 2;
+    auto out = PixelBuffer::create(w, h);
+    if (!out) return nullptr;
+    preferHugePages(*out);
+    const int bands = (h + kBandRows - 1) / kBandRows;
+    if (forEach && bands > 1) {
+        std::atomic<bool> ok{true};
+        (*forEach)(bands, [&](int i) {
+            if (!straightRows(base, *out, k, i * kBandRows, std::min(h, (i + 1) * kBandRows))) ok = false;
+        });
+        return ok ? out : nullptr;
+    }
+    return straightRows(base, *out, k, 0, h) ? out : nullptr;
 }
 
 }  // namespace
@@ -163,23 +181,25 @@ int MipChain::levelsBuilt() const {
     return int(std::count_if(levels_.begin(), levels_.end(), [](const auto& l) { return l != nullptr; }));
 }
 
-void MipChain::buildFrom(int first) {
+void MipChain::buildFrom(int first, const ForEachTile& forEach) {
     const int top = maxLevel();
     first = std::clamp(first, 1, std::max(1, top));
+    const ForEachTile* inBands = forEach ? &forEach : nullptr;
     bool fresh = false;
     {
         std::lock_guard lock(mutex_);
         fresh = levels_.empty();
     }
     if (fresh && first > 1 && top > 0) {
-        auto made = straightTo(base_, first);
+        auto made = straightTo(base_, first, inBands);
         std::lock_guard lock(mutex_);
         if (made && levels_.empty()) {
             levels_.assign(size_t(first), nullptr);
             levels_.back() = std::move(made);
         }
     }
-    level(top);
+    std::lock_guard lock(mutex_);
+    grow(top, inBands);
 }
 
 void MipChain::buildAll(const ForEachTile& forEach) {

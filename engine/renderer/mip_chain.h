@@ -31,8 +31,10 @@ public:
     // Builds the levels from `first` down to 1x1 and none above it: level `first` is made from
     // the buffer in bands, the levels between held a few rows at a time, with the pixels the
     // level-by-level way gives. What a fitted photo's first frame samples, without the large
-    // levels (the half-size one is three quarters of the chain) that only a zoom needs.
-    void buildFrom(int first);
+    // levels (the half-size one is three quarters of the chain) that only a zoom needs. Given
+    // `forEach`, level `first` (with the one below it, when it is made from the buffer) is
+    // made in bands of rows at once, which give the same pixels.
+    void buildFrom(int first, const ForEachTile& forEach = {});
     int levelsBuilt() const;
 
 private:

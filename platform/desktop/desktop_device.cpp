@@ -28,6 +28,10 @@ int firstLevel(const PixelBuffer& image) {
     return std::max(1, int(std::floor(std::log2(longSide / kScreenPixels))));
 }
 
+// The threads that make the first pyramid level in bands (the first frame waits for it),
+// leaving a core of four for the app thread's frames.
+constexpr unsigned kPyramidThreads = 3;
+
 }  // namespace
 
 device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
@@ -56,7 +60,10 @@ device::RequestPtr FileDecoder::load(const device::GalleryItem& item,
                 // first frame after the load does no pyramid work on the app thread. A photo
                 // fitted on a screen up to kScreenPixels wide never samples the levels above
                 // firstLevel: those follow once it is delivered.
-                if (result.image) MipChain::of(*result.image).buildFrom(firstLevel(*result.image));
+                auto inBands = [&pool](int count, const std::function<void(int)>& band) {
+                    pool.forEach(count, band, kPyramidThreads);
+                };
+                if (result.image) MipChain::of(*result.image).buildFrom(firstLevel(*result.image), inBands);
             } else {
                 result.error = codecs::oneLine(decoded.error().message);
             }

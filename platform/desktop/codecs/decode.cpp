@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/codecs/decode.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop/codecs/decoders.h"
@@ -55,38 +62,104 @@ std::string nameForErrors(const std::string& path) {
     return name.empty() ? path : name;
 }
 
+namespace {
+
+// The open file of an image and its size, or what is wrong with it: a folder, missing, unreadable
+// or above limits.maxFileBytes.
+struct OpenedFile {
+    int fd = -1;
+    size_t size = 0;
+    std::string problem;
+    ~OpenedFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void openImageFile(const std::string& path, const DecodeLimits& limits, OpenedFile& f) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        f.problem = "is a folder, not an image file";
+        return;
+    }
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) {
+        f.problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
+        return;
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || st.st_size < 0) {
+        f.problem = "its size cannot be read";
+    } else if (st.st_size > limits.maxFileBytes) {
+        f.problem = "the file is too large (" + std::to_string(st.st_size) + " bytes)";
+    } else {
+        f.size = size_t(st.st_size);
+    }
+}
+
+// Reads [from, to) of the file into `out`; false when the file ends early or cannot be read.
+bool readRange(int fd, uint8_t* out, size_t from, size_t to) {
+    while (from < to) {
+        const ssize_t n = ::pread(fd, out + from, to - from, off_t(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        from += size_t(n);
+    }
+    return true;
+}
+
+// Above this, a file is read in parts on threads side by side: the copy out of the page cache
+// is quick, the first touch of the fresh memory it lands in is not (a few hundred megabytes a
+// second on one thread).
+constexpr size_t kReadPartBytes = size_t(8) << 20;
+constexpr int kMaxReadThreads = 3;  // and a core left for the app thread
+
+}  // namespace
+
 Result<std::vector<uint8_t>> readImageFile(const std::string& path, const DecodeLimits& limits) {
     const std::string name = nameForErrors(path);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return detail::fail(name, "is a folder, not an image file");
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return detail::fail(name, std::string("cannot be opened (") + std::strerror(errno) + ")");
-    std::vector<uint8_t> bytes;
-    std::string problem;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size < 0) {
-            problem = "its size cannot be read";
-        } else if (size > limits.maxFileBytes) {
-            problem = "the file is too large (" + std::to_string(size) + " bytes)";
-        } else {
-            std::rewind(file);
-            bytes.resize(size_t(size));
-            if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
-                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
-        }
-    } else {
-        problem = "cannot be read";
-    }
-    std::fclose(file);
-    if (!problem.empty()) return detail::fail(name, problem);
+    OpenedFile f;
+    openImageFile(path, limits, f);
+    if (!f.problem.empty()) return detail::fail(name, f.problem);
+    std::vector<uint8_t> bytes(f.size);
+    errno = 0;
+    if (!readRange(f.fd, bytes.data(), 0, bytes.size()))
+        return detail::fail(name, std::string("cannot be read (") + (errno ? std::strerror(errno) : "it ended early") + ")");
     return bytes;
 }
 
+Result<ImageFileBytes> readImageBytes(const std::string& path, const DecodeLimits& limits) {
+    const std::string name = nameForErrors(path);
+    OpenedFile f;
+    openImageFile(path, limits, f);
+    if (!f.problem.empty()) return detail::fail(name, f.problem);
+    ImageFileBytes out;
+    out.data.reset(new (std::nothrow) uint8_t[std::max<size_t>(f.size, 1)]);
+    if (!out.data) return detail::fail(name, "not enough memory to read the file (" + std::to_string(f.size) + " bytes)");
+    out.size = f.size;
+    const int parts = int(std::clamp<size_t>(f.size / kReadPartBytes, 1, kMaxReadThreads));
+    std::atomic<bool> whole{true};
+    std::atomic<int> failure{0};
+    auto part = [&](int i) {
+        const size_t from = f.size / size_t(parts) * size_t(i), to = i + 1 == parts ? f.size : f.size / size_t(parts) * size_t(i + 1);
+        errno = 0;
+        if (!readRange(f.fd, out.data.get(), from, to)) {
+            whole = false;
+            failure = errno;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < parts; ++i) helpers.emplace_back(part, i);
+    part(0);
+    for (auto& t : helpers) t.join();
+    if (!whole)
+        return detail::fail(name, std::string("cannot be read (") + (failure ? std::strerror(failure) : "it ended early") + ")");
+    return out;
+}
+
 Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimits& limits) {
-    auto bytes = readImageFile(path, limits);
+    auto bytes = readImageBytes(path, limits);
     if (!bytes) return bytes.error();
-    return decodeImage(bytes.value(), nameForErrors(path), limits);
+    return decodeImage(bytes.value().bytes(), nameForErrors(path), limits);
 }
 
 }  // namespace tinta::codecs

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <span>
@@ -49,6 +50,15 @@ Result<PixelBufferPtr> decodeImageFile(const std::string& path, const DecodeLimi
 
 // The bytes of an image file, refused above limits.maxFileBytes; errors name the file.
 Result<std::vector<uint8_t>> readImageFile(const std::string& path, const DecodeLimits& limits = {});
+
+// The same for decoding them straight after: the memory is not cleared first, and a large file
+// is read in parts side by side.
+struct ImageFileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    std::span<const uint8_t> bytes() const { return {data.get(), size}; }
+};
+Result<ImageFileBytes> readImageBytes(const std::string& path, const DecodeLimits& limits = {});
 
 // The name that errors about the file at `path` use (its last path component).
 std::string nameForErrors(const std::string& path);

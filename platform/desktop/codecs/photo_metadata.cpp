@@ -199,11 +199,11 @@ device::PhotoInfo photoInfoFromExif(std::span<const uint8_t> exif) {
 device::PhotoInfo readPhotoInfo(std::span<const uint8_t> file) { return photoInfoFromExif(findExifBlock(file)); }
 
 Result<DecodedPhoto> decodePhotoFile(const std::string& path, const DecodeLimits& limits) {
-    auto bytes = readImageFile(path, limits);
+    auto bytes = readImageBytes(path, limits);
     if (!bytes) return bytes.error();
-    auto image = decodeImage(bytes.value(), nameForErrors(path), limits);
+    auto image = decodeImage(bytes.value().bytes(), nameForErrors(path), limits);
     if (!image) return image.error();
-    return DecodedPhoto{std::move(image.value()), readPhotoInfo(bytes.value())};
+    return DecodedPhoto{std::move(image.value()), readPhotoInfo(bytes.value().bytes())};
 }
 
 std::string exifDateTime(std::time_t when) {

@@ -2,6 +2,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -20,29 +24,101 @@ std::optional<Error> checkSize(int64_t width, int64_t height, const std::string&
     return std::nullopt;
 }
 
+namespace {
+// Threads that fault a large photo's pages in while it decodes: with the decoder and the app
+// thread, four cores.
+constexpr int kFaultThreads = 2;
+constexpr uintptr_t kFaultChunk = uintptr_t(2) << 20;
+constexpr size_t kHugePagesUpTo = size_t(64) << 20;
+// How long memory a large buffer gave back stays warm: a virtual machine's host may reclaim
+// free memory after a few seconds.
+constexpr auto kWarmFor = std::chrono::seconds(1);
+
+// The large buffers given back lately: when, and how many bytes.
+struct RecentlyFreed {
+    std::mutex mutex;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, size_t>> freed;
+
+    void add(size_t bytes) {
+        std::lock_guard lock(mutex);
+        freed.emplace_back(std::chrono::steady_clock::now(), bytes);
+        if (freed.size() > 16) freed.pop_front();
+    }
+    size_t warmBytes() {
+        std::lock_guard lock(mutex);
+        const auto since = std::chrono::steady_clock::now() - kWarmFor;
+        while (!freed.empty() && freed.front().first < since) freed.pop_front();
+        size_t bytes = 0;
+        for (const auto& f : freed) bytes += f.second;
+        return bytes;
+    }
+};
+// Never destroyed: the threads that fault pages in, or give a buffer back, may outlive main.
+RecentlyFreed& recentlyFreed() {
+    static auto* r = new RecentlyFreed;
+    return *r;
+}
+}  // namespace
+
 std::shared_ptr<PixelBuffer> newBuffer(int width, int height) {
-    auto buffer = PixelBuffer::create(width, height);
+    std::shared_ptr<PixelBuffer> buffer = PixelBuffer::create(width, height);
     if (!buffer) return nullptr;
-    // Large photos are written once from start to end; huge pages make the first touch of the
-    // fresh mapping several times cheaper than faulting it in 4 KB at a time.
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    if (buffer->byteSize() >= 4 * huge) {
-        auto start = reinterpret_cast<uintptr_t>(buffer->data());
-        uintptr_t begin = (start + huge - 1) & ~(huge - 1);
-        uintptr_t end = (start + buffer->byteSize()) & ~(huge - 1);
-        if (end > begin) {
-            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-            // The kernel zeroes fresh pages at first touch; a second thread faults them in ahead
-            // of the decoder, which writes rows from the top at a far slower pace. The thread
-            // holds the buffer until it is done, so a failed decode may drop it at any time.
+    if (buffer->byteSize() >= 4 * kFaultChunk) {
+        // Noted when the last holder lets go, for the next large buffer's choice of pages. One
+        // on small pages beyond kHugePagesUpTo is given back on a thread of its own: its last
+        // holder is often the app thread, as a new photo replaces it, and unmapping hundreds of
+        // megabytes of small pages takes longer than a frame.
+        struct Noted {
+            explicit Noted(std::shared_ptr<PixelBuffer> b) : buffer(std::move(b)) {}
+            Noted(const Noted&) = delete;
+            Noted& operator=(const Noted&) = delete;
+            ~Noted() {
+                auto giveBack = [](std::shared_ptr<PixelBuffer> b) {
+                    const size_t bytes = b->byteSize();
+                    b.reset();
+                    recentlyFreed().add(bytes);
+                };
+                if (buffer->byteSize() > kHugePagesUpTo)
+                    std::thread(giveBack, std::move(buffer)).detach();
+                else
+                    giveBack(std::move(buffer));
+            }
+            std::shared_ptr<PixelBuffer> buffer;
+        };
+        auto held = std::make_shared<Noted>(std::move(buffer));
+        PixelBuffer* pixels = held->buffer.get();
+        buffer = std::shared_ptr<PixelBuffer>(std::move(held), pixels);
+    }
+    // Large photos are written once from start to end, and the kernel zeroes fresh pages at
+    // first touch (on a virtual machine the host may have to back them first, too). A few
+    // threads fault them in ahead of the decoder, two megabytes at a time from the top, where
+    // the decoder writes its rows at a far slower pace. Each thread holds the buffer until it
+    // is done, so a failed decode may drop it at any time.
+    // Huge pages make the first touch of memory given back a moment ago several times cheaper;
+    // they are whole free blocks, though, which a virtual machine's host reclaims first, and
+    // memory long unused costs several times more on them than on small pages. So: huge pages
+    // for a photo of up to a few tens of megabytes when as much was freed within a second.
+    if (buffer->byteSize() >= 4 * kFaultChunk) {
+        const auto begin = reinterpret_cast<uintptr_t>(buffer->data());
+        const uintptr_t end = begin + buffer->byteSize();
 #ifdef MADV_POPULATE_WRITE
-            constexpr int populate = MADV_POPULATE_WRITE;
+        constexpr int populate = MADV_POPULATE_WRITE;
 #else
-            constexpr int populate = 23;  // Linux 5.14; older kernels refuse it harmlessly
+        constexpr int populate = 23;  // Linux 5.14; older kernels refuse it harmlessly
 #endif
-            std::thread([buffer, begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, populate); })
-                .detach();
+        constexpr uintptr_t page = 4096;  // madvise takes whole pages from a page's start
+        auto next = std::make_shared<std::atomic<uintptr_t>>((begin + page - 1) & ~(page - 1));
+        const uintptr_t hugeBegin = (begin + kFaultChunk - 1) & ~(kFaultChunk - 1), hugeEnd = end & ~(kFaultChunk - 1);
+        if (buffer->byteSize() <= kHugePagesUpTo && hugeEnd > hugeBegin &&
+            recentlyFreed().warmBytes() >= buffer->byteSize()) {
+            madvise(reinterpret_cast<void*>(hugeBegin), hugeEnd - hugeBegin, MADV_HUGEPAGE);
+            next->store(hugeBegin);
         }
+        for (int i = 0; i < kFaultThreads; ++i)
+            std::thread([buffer, next, end] {
+                for (uintptr_t at; (at = next->fetch_add(kFaultChunk)) < end;)
+                    madvise(reinterpret_cast<void*>(at), std::min(kFaultChunk, end - at), populate);
+            }).detach();
     }
     return buffer;
 }

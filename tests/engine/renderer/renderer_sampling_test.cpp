@@ -205,14 +205,25 @@ TEST(Sampling, MipLevelsMadeTogetherEqualLevelsMadeOneByOne) {
 
 // A chain built from a deeper level first (what a fitted photo's first frame samples) holds
 // the pixels of the level-by-level chain, leaves the levels above for later, and has them
-// made, the same, by buildAll or by a draw that asks for one.
+// made, the same, by buildAll or by a draw that asks for one; made in bands on threads, the
+// same pixels again.
 TEST(Sampling, MipLevelsBuiltFromADeeperLevelEqualLevelsMadeOneByOne) {
     struct Case {
         int w, h, first;
         bool drawAsksFirst;  // a level above is asked for by a draw before buildAll
+        bool inBands = false;
+    };
+    // Bands run from the last to the first, each on a thread of its own.
+    int bandsRun = 0;
+    const MipChain::ForEachTile backwardsOnThreads = [&bandsRun](int count, const std::function<void(int)>& band) {
+        bandsRun += count;
+        std::vector<std::thread> threads;
+        for (int i = count - 1; i >= 0; --i) threads.emplace_back([&band, i] { band(i); });
+        for (auto& t : threads) t.join();
     };
     for (Case c : {Case{37, 23, 2, false}, Case{130, 9, 3, true}, Case{5, 3, 2, false}, Case{1, 7, 2, true},
-                   Case{64, 64, 4, false}, Case{33, 70, 9, false}}) {
+                   Case{64, 64, 4, false}, Case{33, 70, 9, false}, Case{41, 301, 2, true, true},
+                   Case{29, 1037, 3, false, true}, Case{300, 261, 1, false, true}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " from level " + std::to_string(c.first));
         auto pixels = [&] {
             return makeBuffer(c.w, c.h, [](int x, int y) {
@@ -225,7 +236,14 @@ TEST(Sampling, MipLevelsBuiltFromADeeperLevelEqualLevelsMadeOneByOne) {
         MipChain& reference = MipChain::of(*oneByOne);
         MipChain& chain = MipChain::of(*fromDeeper);
         reference.buildAll();
-        chain.buildFrom(c.first);
+        bandsRun = 0;
+        if (c.inBands)
+            chain.buildFrom(c.first, backwardsOnThreads);
+        else
+            chain.buildFrom(c.first);
+        if (c.inBands) {
+            EXPECT_GT(bandsRun, 2) << "made in one piece";
+        }
         const int top = chain.maxLevel();
         const int first = std::min(c.first, top);
         EXPECT_EQ(chain.levelsBuilt(), top - first + 1);

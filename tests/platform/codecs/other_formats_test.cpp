@@ -5,6 +5,8 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/desktop/codecs/image_format.h"
@@ -268,6 +270,27 @@ TEST(DecodeFile, MissingFileAndFolderAreErrorsNamingThem) {
     auto big = decodeImageFile(fixture("photos/sunset.jpg"), tiny);
     ASSERT_FALSE(big.ok());
     EXPECT_NE(big.error().message.find("too large"), std::string::npos);
+}
+
+// A large file is read in parts side by side: every size comes back byte for byte, whichever
+// part a byte falls in, and a file that is not there is the same error as before.
+TEST(DecodeFile, ReadsLargeFilesWholeInParts) {
+    const std::string path = ::testing::TempDir() + "tinta-read-parts.bin";
+    for (size_t size : {size_t(0), size_t(5), (size_t(8) << 20) - 1, (size_t(24) << 20) + 7, (size_t(40) << 20) + 3}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> written(size);
+        for (size_t i = 0; i < size; ++i) written[i] = uint8_t(i * 2654435761u >> 13);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(written.data()), std::streamsize(size));
+        auto read = readImageBytes(path);
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        ASSERT_EQ(read.value().size, size);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), read.value().bytes().begin()));
+    }
+    std::remove(path.c_str());
+    auto missing = readImageBytes(path);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().message.starts_with("tinta-read-parts.bin: cannot be opened")) << missing.error().message;
 }
 
 }  // namespace
