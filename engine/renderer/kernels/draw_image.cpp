@@ -440,21 +440,18 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         // The last few inside samples as a whole block on a copy, the lanes past them held
         // inside the bitmap and their results dropped.
         const int left = int(to - i);
+#if defined(__ARM_NEON)
         I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
         I x = min32(max32(sra32(us, 16), none), set32(int32_t(w - 2)));
         I y = min32(max32(sra32(vs, 16), none), lastTop);
-#if defined(__ARM_NEON)
-        // In place when the row goes on past the block, the pixels past the samples put back.
         if (i + kPixels <= n) {
+            // In place when the row goes on past the block, the pixels past the samples put back.
             const I before = load(dst + i);
             block(dst + i, us, vs, x, y);
             store(dst + i, select(vcgeq_u32(lanes, set32(left)), before, load(dst + i)));
-        } else
-#endif
-        {
-            alignas(32) uint32_t part[kPixels] = {};
-#if defined(__ARM_NEON)
+        } else {
             // Pixel by pixel: a library copy of a few bytes costs far more under emulators.
+            alignas(32) uint32_t part[kPixels] = {};
             part[0] = dst[i];
             if (left > 1) part[1] = dst[i + 1];
             if (left > 2) part[2] = dst[i + 2];
@@ -462,12 +459,16 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
             dst[i] = part[0];
             if (left > 1) dst[i + 1] = part[1];
             if (left > 2) dst[i + 2] = part[2];
-#else
-            for (int k = 0; k < left; ++k) part[k] = dst[i + k];
-            block(part, us, vs, x, y);
-            for (int k = 0; k < left; ++k) dst[i + k] = part[k];
-#endif
         }
+#else
+        alignas(32) uint32_t part[kPixels] = {};
+        for (int k = 0; k < left; ++k) part[k] = dst[i + k];
+        I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
+        I x = min32(max32(sra32(us, 16), none), set32(int32_t(w - 2)));
+        I y = min32(max32(sra32(vs, 16), none), lastTop);
+        block(part, us, vs, x, y);
+        for (int k = 0; k < left; ++k) dst[i + k] = part[k];
+#endif
         i = int(to);
         u = span.u + i * span.du;
         v = span.v + i * span.dv;
