@@ -53,15 +53,24 @@ namespace tinta::kernels::TINTA_KERNELS_ISA {
 
 void multiplyAlphaRow(uint32_t* px, int n, float factor) {
     using namespace simd;
-    const F f = setf(factor), opaque = setf(255.0f);
+    [[maybe_unused]] const F f = setf(factor), opaque = setf(255.0f);
     const bool grow = factor > 1.0f;
-    auto round = [](F v) { return toFloat(toInt(v)); };
+    [[maybe_unused]] auto round = [](F v) { return toFloat(toInt(v)); };
     auto block = [&](I p) {
         Channels c = split(p);
         if (!grow) return join(mulf(c.b, f), mulf(c.g, f), mulf(c.r, f), mulf(c.a, f));
+#if defined(__ARM_NEON)
+        // The same in integers once rounded: each float step costs emulators several times an
+        // integer one, and a rounded value's minimum is the same in either.
+        const I a = min32(toInt(mulf(c.a, f)), set32(255));
+        F k = selectPositive(c.a, divf(toFloat(a), c.a));
+        auto scaled = [&](F v) { return min32(toInt(mulf(v, k)), a); };
+        return bor(bor(scaled(c.b), sll32(scaled(c.g), 8)), bor(sll32(scaled(c.r), 16), sll32(a, 24)));
+#else
         F a = minf(round(mulf(c.a, f)), opaque);
         F k = selectPositive(c.a, divf(a, c.a));
         return join(minf(round(mulf(c.b, k)), a), minf(round(mulf(c.g, k)), a), minf(round(mulf(c.r, k)), a), a);
+#endif
     };
     mapRow(px, n, block);
 }

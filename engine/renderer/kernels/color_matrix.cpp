@@ -156,6 +156,37 @@ void colorMatrixRow(uint32_t* px, int n, const detail::MatrixForm& form) {
     F k[20];
     for (int i = 0; i < 20; ++i) k[i] = setf(m[i]);
     const F lo = zerof(), hi = setf(255.0f), k255 = setf(1.0f / 255.0f);
+#if defined(__ARM_NEON)
+    // Each float step costs emulators several times an integer one, so the steps that cannot
+    // change a result are left out: a term whose coefficient is zero adds exactly zero (every
+    // input is finite, and the sign of a zero never reaches the output), and a colour below
+    // zero gives a product below zero, clamped after rounding as well as before.
+    F coef[4][4];
+    int from[4][4], terms[4];
+    for (int j = 0; j < 4; ++j) {
+        terms[j] = 0;
+        for (int t = 0; t < 4; ++t)
+            if (m[5 * j + t] != 0.0f) {
+                coef[j][terms[j]] = k[5 * j + t];
+                from[j][terms[j]++] = t;
+            }
+    }
+    auto block = [&](I p) {
+        Channels c = split(p);
+        F inv = selectPositive(c.a, divf(hi, c.a));
+        const F in[4] = {mulf(c.r, inv), mulf(c.g, inv), mulf(c.b, inv), c.a};
+        F out[4];
+        for (int j = 0; j < 4; ++j) {
+            F v = terms[j] > 0 ? mulf(coef[j][0], in[from[j][0]]) : lo;
+            for (int t = 1; t < terms[j]; ++t) v = addf(v, mulf(coef[j][t], in[from[j][t]]));
+            v = addf(v, k[5 * j + 4]);
+            out[j] = j == 3 ? minf(maxf(v, lo), hi) : minf(v, hi);
+        }
+        // Same order as the scalar row: (v * a) * (1 / 255).
+        auto channel = [&](int j) { return max32(toInt(mulf(mulf(out[j], out[3]), k255)), zero()); };
+        return bor(bor(channel(2), sll32(channel(1), 8)), bor(sll32(channel(0), 16), sll32(toInt(out[3]), 24)));
+    };
+#else
     auto block = [&](I p) {
         Channels c = split(p);
         F inv = selectPositive(c.a, divf(hi, c.a));
@@ -174,6 +205,7 @@ void colorMatrixRow(uint32_t* px, int n, const detail::MatrixForm& form) {
         return join(mulf(mulf(out[2], out[3]), k255), mulf(mulf(out[1], out[3]), k255),
                     mulf(mulf(out[0], out[3]), k255), out[3]);
     };
+#endif
     mapRow(px, n, block);
 }
 

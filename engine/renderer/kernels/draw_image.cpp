@@ -266,6 +266,30 @@ inline void fetchPairs(const uint32_t* top, int64_t stride, I offsets, I& t0, I&
 #endif
 }
 
+#if defined(__ARM_NEON)
+// fetchPairs, and with `ahead` (bytes) not zero, the same taps' two rows that far on fetched
+// early: moved from each tap's own offset, within a pixel of the exact place, which is all a
+// fetch needs; a fetch never faults, so its address is formed as a plain number.
+inline void fetchPairsAhead(const uint32_t* top, int64_t stride, I offsets, int64_t ahead, I& t0, I& t1, I& b0,
+                            I& b1) {
+    const int64_t k0 = int32_t(vgetq_lane_u32(offsets, 0)), k1 = int32_t(vgetq_lane_u32(offsets, 1));
+    const int64_t k2 = int32_t(vgetq_lane_u32(offsets, 2)), k3 = int32_t(vgetq_lane_u32(offsets, 3));
+    const uint32_t* bottom = top + stride;
+    if (ahead != 0) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(top) + uintptr_t(ahead), below = uintptr_t(stride * 4);
+        for (int64_t k : {k0, k1, k2, k3}) {
+            const uintptr_t p = at + uintptr_t(k * 4);
+            prefetch(reinterpret_cast<const void*>(p));
+            prefetch(reinterpret_cast<const void*>(p + below));
+        }
+    }
+    t0 = pairs(top + k0, top + k1);
+    t1 = pairs(top + k2, top + k3);
+    b0 = pairs(bottom + k0, bottom + k1);
+    b1 = pairs(bottom + k2, bottom + k3);
+}
+#endif
+
 #if defined(__AVX2__)
 inline I laneIndices() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
 #elif defined(__SSE4_1__)
@@ -291,24 +315,31 @@ inline I bilinear(I top, I bottom, I wy, I wx) {
 // as unpack lays out pixels; `wx` and `wy` hold each sample's weights (0..127) in 32-bit lanes.
 // With the channels of the taps split into even and odd bytes, each 32-bit lane holds two
 // channels of one tap. Each row's left and right taps are blended first: at most 255 * 128 per
-// channel, so 16-bit lanes hold it, and a sample's two taps are neighbouring lanes. Then the
-// two rows, in 32 bits. The sum of the four weighted taps is the same integer in either order.
+// channel, so 16-bit lanes hold it, and a sample's two taps are neighbouring lanes. The sum of
+// the four weighted taps is the same integer in either order.
 inline Halves samples(I t0, I t1, I b0, I b1, I wx, I wy, I k128) {
     // The weights of the taps [left, right, left, right] of samples 2k and 2k + 1.
-    const I rest = sub32(k128, wx);
-    I h01 = unpacklo32(rest, wx), h23 = unpackhi32(rest, wx);
-    h01 = bor(h01, sll32(h01, 16));
-    h23 = bor(h23, sll32(h23, 16));
+    const I rest = sub32(k128, wx), both = set32(0x10001);
+    const I h01 = mul32(unpacklo32(rest, wx), both), h23 = mul32(unpackhi32(rest, wx), both);
     auto across = [&](I p01, I p23) -> Halves {
         Halves a = unpack(p01), b = unpack(p23);
         return {addPairs32(mul16(a.lo, h01), mul16(b.lo, h23)), addPairs32(mul16(a.hi, h01), mul16(b.hi, h23))};
     };
     const Halves top = across(t0, t1), bottom = across(b0, b1);
-    const I up = sub32(k128, wy), low = set32(0xffff), round = set32(8192);
-    auto down = [&](I t, I b) { return srl32(add32(add32(mul32(t, up), mul32(b, wy)), round), 14); };
-    I c0 = down(band(top.lo, low), band(bottom.lo, low)), c2 = down(srl32(top.lo, 16), srl32(bottom.lo, 16));
-    I c1 = down(band(top.hi, low), band(bottom.hi, low)), c3 = down(srl32(top.hi, 16), srl32(bottom.hi, 16));
-    return {bor(c0, sll32(c2, 16)), bor(c1, sll32(c3, 16))};
+    // Then the rows, in 16 bits: with S = top * (128 - wy) + bottom * wy, (S + 8192) >> 14 is
+    // (floor(S / 128) + 64) >> 7, and floor(S / 128) is top + floor((bottom - top) * wy / 128).
+    // With bottom - top = 128 * h + l (|h| < 256, 0 <= l < 128) that is top + h * wy +
+    // (l * wy >> 7), whose terms fit 16 bits; lanes that wrap meanwhile still end exact, the
+    // result lying in 0..32640. (A doubling high-half multiply gives it in one instruction, which
+    // emulators run several times slower than these.)
+    const I w = mul32(wy, set32(0x10001)), k127 = set16(127);
+    auto down = [&](I t, I b) {
+        const uint16x8_t d = u16(sub16(b, t));
+        const uint16x8_t h = vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(d), 7));
+        const uint16x8_t f = vmlaq_u16(u16(t), h, u16(w));
+        return of(vrshrq_n_u16(vsraq_n_u16(f, vmulq_u16(vandq_u16(d, u16(k127)), u16(w)), 7), 7));
+    };
+    return {down(top.lo, bottom.lo), down(top.hi, bottom.hi)};
 }
 #endif
 
@@ -341,6 +372,13 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
     const I stride = set32(int32_t(src.stride)), k127 = set32(127), k128 = set32(128), k255 = set16(255);
     const I op = set16(int(opacity));
     const bool fetchAhead = (span.aheadU | span.aheadV) != 0;
+#if defined(__ARM_NEON)
+    // NEON fetches the rows ahead with the taps, from the offsets it has at hand.
+    constexpr bool kNeon = true;
+    const int64_t aheadBytes = fetchAhead ? ((span.aheadV >> 16) * src.stride + (span.aheadU >> 16)) * 4 : 0;
+#else
+    constexpr bool kNeon = false;
+#endif
     const I aheadU = set32(int32_t(uint32_t(span.aheadU))), aheadV = set32(int32_t(uint32_t(span.aheadV)));
     const I lastX = set32(int32_t(w - 1)), lastTop = set32(int32_t(h - 2)), none = zero();
     // kPixels samples at `us`, `vs` (16.16) from the taps at columns `x`, `x + 1` and rows `y`,
@@ -349,7 +387,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         I wx = band(srl32(us, 9), k127), wy = band(srl32(vs, 9), k127);
 #if defined(__ARM_NEON)
         I t0, t1, b0, b1;
-        fetchPairs(src.pixels, src.stride, add32(mul32(y, stride), x), t0, t1, b0, b1);
+        fetchPairsAhead(src.pixels, src.stride, add32(mul32(y, stride), x), aheadBytes, t0, t1, b0, b1);
         Halves s = samples(t0, t1, b0, b1, wx, wy, k128);
         if (opacity < 255) {
             s.lo = div255(mul16(s.lo, op));
@@ -384,7 +422,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
     };
     for (; i + kPixels <= to; i += kPixels, u += kPixels * span.du, v += kPixels * span.dv) {
         I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
-        if (fetchAhead) {
+        if (!kNeon && fetchAhead) {
             // The same samples a few rows down, clamped into the bitmap.
             I ax = min32(max32(sra32(add32(us, aheadU), 16), none), lastX);
             I ay = min32(max32(sra32(add32(vs, aheadV), 16), none), lastTop);
@@ -402,6 +440,27 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         // The last few inside samples as a whole block on a copy, the lanes past them held
         // inside the bitmap and their results dropped.
         const int left = int(to - i);
+#if defined(__ARM_NEON)
+        I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
+        I x = min32(max32(sra32(us, 16), none), set32(int32_t(w - 2)));
+        I y = min32(max32(sra32(vs, 16), none), lastTop);
+        if (i + kPixels <= n) {
+            // In place when the row goes on past the block, the pixels past the samples put back.
+            const I before = load(dst + i);
+            block(dst + i, us, vs, x, y);
+            store(dst + i, select(vcgeq_u32(lanes, set32(left)), before, load(dst + i)));
+        } else {
+            // Pixel by pixel: a library copy of a few bytes costs far more under emulators.
+            alignas(32) uint32_t part[kPixels] = {};
+            part[0] = dst[i];
+            if (left > 1) part[1] = dst[i + 1];
+            if (left > 2) part[2] = dst[i + 2];
+            block(part, us, vs, x, y);
+            dst[i] = part[0];
+            if (left > 1) dst[i + 1] = part[1];
+            if (left > 2) dst[i + 2] = part[2];
+        }
+#else
         alignas(32) uint32_t part[kPixels] = {};
         for (int k = 0; k < left; ++k) part[k] = dst[i + k];
         I us = add32(set32(int32_t(u)), stepU), vs = add32(set32(int32_t(v)), stepV);
@@ -409,6 +468,7 @@ void drawImageRow(uint32_t* dst, int n, const detail::SourceImage& src, const de
         I y = min32(max32(sra32(vs, 16), none), lastTop);
         block(part, us, vs, x, y);
         for (int k = 0; k < left; ++k) dst[i + k] = part[k];
+#endif
         i = int(to);
         u = span.u + i * span.du;
         v = span.v + i * span.dv;

@@ -39,10 +39,23 @@ namespace tinta::kernels::TINTA_KERNELS_ISA {
 
 void maskRow(uint32_t* px, const uint32_t* mask, int n) {
     using namespace simd;
+#if defined(__ARM_NEON)
+    // The odd channels' quotient is wanted a byte up: masking the sum that div255 shifts down
+    // gives it in place, a step fewer.
+    const I k128 = set16(128), highBytes = set16(0xff00);
+    auto block = [&](I p, I m) {
+        Halves c = unpack(p), a = alphasOf(m);
+        I lo = add16(mul16(c.lo, a.lo), k128), hi = add16(mul16(c.hi, a.hi), k128);
+        lo = srl16(add16(lo, srl16(lo, 8)), 8);
+        hi = band(add16(hi, srl16(hi, 8)), highBytes);
+        return bor(lo, hi);
+    };
+#else
     auto block = [](I p, I m) {
         Halves c = unpack(p), a = alphasOf(m);
         return packInRange({div255(mul16(c.lo, a.lo)), div255(mul16(c.hi, a.hi))});
     };
+#endif
     mapRow(px, mask, n, block);
 }
 
