@@ -189,10 +189,10 @@ void tapToFirstFrame(benchmark::State& state, const char* button, const char* na
     state.counters["decoded_MP"] = flow.photo() ? double(flow.photo()->width()) * flow.photo()->height() / 1e6 : 0;
 }
 
-void BM_TapToFirstFrame_ColourEffects(benchmark::State& state) {
+void BM_TapToFirstFrame_ColorEffects(benchmark::State& state) {
     tapToFirstFrame<app::ColorEffects>(state, "b_color", "coloreffect");
 }
-BENCHMARK(BM_TapToFirstFrame_ColourEffects)
+BENCHMARK(BM_TapToFirstFrame_ColorEffects)
     ->ArgNames({"mp", "turned"})
     ->ArgsProduct({{12, 48, 100}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -281,12 +281,12 @@ void tourManualAdjust(Tour& t) {
     for (const char* reset : {"b_reset1", "b_reset2", "b_reset3", "b_reset4", "b8"}) t.tap(reset);
 }
 
-bool openColourEffects(Tour& t) { return t.open("b_color", "btnSearch2B"); }
-void stripColourEffects(Tour& t, bool forArt) { t.flickEndToEnd("mascara2B", "faja2B", false, forArt); }
-void tourColourEffects(Tour& t) {
+bool openColorEffects(Tour& t) { return t.open("b_color", "btnSearch2B"); }
+void stripColorEffects(Tour& t, bool forArt) { t.flickEndToEnd("mascara2B", "faja2B", false, forArt); }
+void tourColorEffects(Tour& t) {
     auto* s = screenOf<app::ColorEffects>(t);
     if (!s) return;
-    stripColourEffects(t, true);
+    stripColorEffects(t, true);
     for (int n = 1; n <= s->numThumbnails(); ++n)
         if (!t.tapInStrip("mascara2B", "faja2B", false, s->thumbnail(n))) return;
 }
@@ -385,7 +385,7 @@ struct ScreenTour {
 };
 const ScreenTour kScreens[] = {
     {"manual_adjust", openManualAdjust, tourManualAdjust, nullptr},
-    {"colour_effects", openColourEffects, tourColourEffects, stripColourEffects},
+    {"colour_effects", openColorEffects, tourColorEffects, stripColorEffects},
     {"special_effects", openSpecialEffects, tourSpecialEffects, stripSpecialEffects},
     {"magazine", openLook<0>, tourLook, stripLook},
     {"artistic", openLook<1>, tourLook, stripLook},
