@@ -6,10 +6,10 @@
 #include "collage/frames_principal.h"
 #include "screens/barra_nueva.h"
 #include "screens/color_effects.h"
+#include "screens/fx_screen.h"
 #include "screens/look_screens.h"
 #include "screens/manual_adjust.h"
 #include "screens/preset_clips.h"
-#include "screens/special_effects.h"
 
 namespace tinta::app {
 

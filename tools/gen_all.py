@@ -31,7 +31,7 @@ GENERATORS = [
     "gen_ads",             # house adverts
     "gen_app_icon",        # the desktop icon (packaging/icons)
     "gen_color_effects",   # colour-effect presets and their screen
-    "gen_special_effects",         # the 74 special effects and their screen
+    "gen_fx_screen",       # the 74 special effects and their screen
     "gen_look_art",        # magazine and artistic overlays, pencil textures
     "gen_look_screens",    # magazine and artistic screens
     "preset_clips",        # NUEVOFM and MC_CENTRADO_PENCILSKETCH2

@@ -39,7 +39,7 @@ cmake -S . -B build/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 arm64_programs=(engine/renderer/engine_renderer_kernels_tests engine/renderer/engine_renderer_tests
   engine/engine_{geometry,node,stage,clip,scene,scene_bounds,scene_seeds}_tests platform/codecs/codecs_tests
-  app/{app_color_adjustment,app_gallery_flow,app_manual_adjust,app_shell,collage,color_effects,special_effects,layers,look_screens,photo_gestures,preset_clips,strip}_tests)
+  app/{app_color_adjustment,app_gallery_flow,app_manual_adjust,app_shell,collage,color_effects,fx_screen,layers,look_screens,photo_gestures,preset_clips,strip}_tests)
 # Only what runs here is built (and the app, for its package): the tools and the other suites
 # are the native build's.
 cmake --build build/arm64 -j"$jobs" --target tinta "${arm64_programs[@]##*/}"

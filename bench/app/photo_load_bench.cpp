@@ -25,7 +25,7 @@
 #include "platform/desktop/codecs/decode.h"
 #include "platform/desktop/desktop_device.h"
 #include "screens/color_effects.h"
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 #include "shell/app.h"
 #include "tools/camera_photo.h"
 

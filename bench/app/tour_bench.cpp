@@ -30,9 +30,9 @@
 #include "collage/frames_principal.h"
 #include "common/app_context.h"
 #include "screens/color_effects.h"
+#include "screens/fx_screen.h"
 #include "screens/look_screens.h"
 #include "screens/manual_adjust.h"
-#include "screens/special_effects.h"
 #include "shell/app_root.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "app/testing/harness.h"
 #include "collage/collage_slot.h"
 #include "collage/frame_pretop.h"
 #include "collage/frames_principal.h"
 #include "platform/desktop/codecs/decode.h"
-#include "app/testing/harness.h"
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 #include "screens/look_screens.h"
 #include "tests/engine/renderer/renderer_test_support.h"
 #include "tools/camera_photo.h"

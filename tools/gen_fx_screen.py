@@ -4,17 +4,17 @@
 
   assets/art/effects/<id>.svg        the 74 effects' art, each drawn over the photo on the
                                      1024 x 768 canvas of the saved image
-  assets/scenes/special_effects.json the screen, its effect clip PRECONTENEDOR (75 states, the
+  assets/scenes/fx_screen.json the screen, its effect clip PRECONTENEDOR (75 states, the
                                      effects labelled by id) and its strip of 74 thumbnails
 
-Run: python3 tools/gen_special_effects.py   (Python 3 standard library only)
+Run: python3 tools/gen_fx_screen.py   (Python 3 standard library only)
 
 The effect table is the one place where an effect's state, pro button and art are given.
 Groups A to O have three effects each, group P 29; the third of A to O and P3 to P29 are pro.
 The clip's state of A1 is 2 and so on in order, with J2 and J3 trading places (31 and 30).
 """
-import special_effect_designs as d
-from special_effect_art import Canvas, W, H
+import fx_designs as d
+from fx_art import Canvas, W, H
 from scene_kit import FRAME, GOLD, PANEL, TEXT, TEXT_2, picture, rect, text, write_json, write_text
 
 # id, name, design, values. The families: instant prints, film, paper edges, post, framed,
@@ -287,8 +287,8 @@ def main(only=None):
         if only and eid not in only:
             continue
         write_text(f"assets/art/effects/{eid}.svg", draw(eid, design, values))
-    write_json("assets/scenes/special_effects.json", scene_json(), tabular=True)
-    print(f"wrote {len(EFFECTS)} effects and assets/scenes/special_effects.json")
+    write_json("assets/scenes/fx_screen.json", scene_json(), tabular=True)
+    print(f"wrote {len(EFFECTS)} effects and assets/scenes/fx_screen.json")
 
 
 if __name__ == "__main__":

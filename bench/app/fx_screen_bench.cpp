@@ -16,16 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/testing/harness.h"
+#include "bench/app/bench_photo.h"
+#include "bench/app/frame_rig.h"
 #include "engine/art.h"
 #include "engine/renderer/art_service.h"
 #include "engine/renderer/renderer.h"
-#include "engine/snapshot.h"
 #include "engine/renderer/vector_raster.h"
+#include "engine/snapshot.h"
 #include "platform/desktop/codecs/encode.h"
-#include "bench/app/bench_photo.h"
-#include "app/testing/harness.h"
-#include "bench/app/frame_rig.h"
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 #include "shell/app_root.h"
 #include "tests/quality/quality_support.h"
 

@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The special effects' designs: one drawing function per family, called by the table in
-gen_special_effects.py with each effect's own values. Everything is drawn over the photo on
+gen_fx_screen.py with each effect's own values. Everything is drawn over the photo on
 the 1024 x 768 canvas; windows are holes in the art, overlays are soft and partly clear."""
 import math
 
-from special_effect_art import (FULL, H, W, Batch, n, barcode, circle_d, leaf_d, maple_d, oval_d, q, box, bunting, circle, clipped, cloud_shapes, confetti, drop_shadow, ell,
+from fx_art import (FULL, H, W, Batch, n, barcode, circle_d, leaf_d, maple_d, oval_d, q, box, bunting, circle, clipped, cloud_shapes, confetti, drop_shadow, ell,
                         ellipse_d, flower, frame, glow_stroke, group, heart_d, inner_shadow, jagged, keyhole_d, leaf,
                         line, maple, path, pin, poly_d, rect, rect_d, rect_pts, ring, rounded_poly_d, scatter, sparkle,
                         speckle, star_points, tape, text, turned, vignette, wavy, wood)

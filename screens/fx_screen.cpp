@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 
 #include <string>
 

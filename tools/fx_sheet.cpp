@@ -3,7 +3,7 @@
 // save in that effect makes (1024 x 768, scaled down), captioned with the effect's id and
 // name: the way to judge the collection as a whole.
 //
-//   special_effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]
+//   fx_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]
 //
 // The whole app runs headless on the test device: the photo is picked and decoded like a
 // gallery image, each thumbnail's effect is chosen as a tap does, and the effect clip is drawn
@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/harness.h"
 #include "engine/bitmap_node.h"
 #include "engine/node.h"
 #include "engine/renderer/renderer.h"
 #include "engine/shape_node.h"
 #include "engine/text_field.h"
-#include "app/testing/harness.h"
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 #include "shell/app_root.h"
 #include "tools/write_png.h"
 
@@ -29,14 +29,14 @@ namespace {
 using namespace tinta;
 
 int usage() {
-    std::fprintf(stderr, "usage: special_effects_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]\n");
+    std::fprintf(stderr, "usage: fx_sheet PHOTO [OUT.png] [--assets DIR] [--cell WIDTH] [--columns N]\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string outPath = "special_effects_sheet.png";
+    std::string outPath = "fx_sheet.png";
     std::string assets = std::getenv("TINTA_ASSETS") ? std::getenv("TINTA_ASSETS") : "assets";
     int cellW = 256, columns = 8;
     std::vector<std::string> positional;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "app/testing/harness.h"
 #include "engine/bitmap_node.h"
 #include "engine/picture_node.h"
 #include "engine/text_field.h"
-#include "app/testing/harness.h"
-#include "screens/special_effects.h"
+#include "screens/fx_screen.h"
 #include "shell/app_root.h"
 #include "tests/app/app_test_support.h"
 #include "tests/fixtures.h"
